@@ -1,0 +1,33 @@
+# Sourced by scripts/run and scripts/test: installs with apt-get whatever the
+# build, the tests and the tool need and this machine lacks.
+MATRIX_PACKAGES=(
+  g++ make cmake pkg-config
+  qt6-base-dev qt6-serialport-dev libqt6serialport6 qt6-qpa-plugins libgl-dev
+  xvfb xauth fonts-liberation2 fonts-dejavu-core
+  iproute2 util-linux procps
+)
+
+matrix_install_deps() {
+  local missing=()
+  for p in "${MATRIX_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    echo "deps: all packages present"
+    return 0
+  fi
+  echo "deps: installing ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" != 0 ]; then sudo="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+matrix_build() {
+  local root=$1 build=$2
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$build" -j"$(nproc)"
+}

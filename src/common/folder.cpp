@@ -1,0 +1,31 @@
+#include "folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+QString writableProbeName(const QString &folder)
+{
+    QString base = folder;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    const int pad = qMax(0, 240 - int(base.size()));
+    QString name = base;
+    name.reserve(240 + 4);
+    for (int i = 0; i < pad; ++i)
+        name += QChar(QLatin1Char('A' + char(QRandomGenerator::global()->bounded(26))));
+    return name + QStringLiteral(".tmp");
+}
+
+bool FolderIsWritable(const QString &folder)
+{
+    QString candidate = writableProbeName(folder);
+    while (QFile::exists(candidate))
+        candidate = writableProbeName(folder);
+    QFile probe(candidate);
+    if (!probe.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+        return false;
+    probe.close();
+    probe.remove();
+    return true;
+}

@@ -1,0 +1,69 @@
+#include "textutil.h"
+
+namespace TextUtil {
+
+QString normaliseIPv4(const QString &text)
+{
+    if (text.count(QLatin1Char('.')) != 3)
+        return {};
+    for (QChar c : text)
+        if (!c.isDigit() && c != QLatin1Char('.'))
+            return {};
+    const QStringList parts = text.split(QLatin1Char('.'));
+    QStringList out;
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            return {};
+        // Long digit runs would overflow; anything past three digits is above 255.
+        const int value = part.size() > 3 ? 256 : part.toInt();
+        out << QString::number(qBound(0, value, 255));
+    }
+    return out.join(QLatin1Char('.'));
+}
+
+QString normaliseMac(const QString &text)
+{
+    const QString upper = text.trimmed().toUpper();
+    if (upper.count(QLatin1Char('-')) != 5)
+        return {};
+    const QStringList parts = upper.split(QLatin1Char('-'));
+    QStringList out;
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part.size() > 2)
+            return {};
+        for (QChar c : part)
+            if (!c.isDigit() && !(c >= QLatin1Char('A') && c <= QLatin1Char('F')))
+                return {};
+        out << part.rightJustified(2, QLatin1Char('0'));
+    }
+    return out.join(QLatin1Char('-'));
+}
+
+QString clampByteText(const QString &text)
+{
+    bool ok = false;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("0");
+    const qlonglong v = t.toLongLong(&ok);
+    if (!ok)
+        return t.size() > 3 && t.front().isDigit() ? QStringLiteral("255") : QStringLiteral("0");
+    if (v <= 0)
+        return QStringLiteral("0");
+    if (v > 254)
+        return QStringLiteral("255");
+    return QString::number(v);
+}
+
+QString versionText(int major, int minor)
+{
+    return QString::number(major) + QLatin1Char('.')
+        + QStringLiteral("%1").arg(minor, 2, 10, QLatin1Char('0'));
+}
+
+QString hex2(quint8 value)
+{
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace TextUtil

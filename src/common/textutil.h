@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace TextUtil {
+
+// Dotted IPv4 check used by the address fields: only digits and dots, exactly
+// three dots; each part is clamped to 0-255. Returns the normalised text, or an
+// empty text when the input is not an address.
+QString normaliseIPv4(const QString &text);
+
+// MAC text parse: upper case, only hex digits and "-", exactly five "-", each part
+// padded to two digits. Returns the normalised text, or empty when invalid.
+QString normaliseMac(const QString &text);
+
+// Number box clamp: empty, 0 or below gives "0"; above 254 gives "255".
+QString clampByteText(const QString &text);
+
+// "1.05": major, ".", minor with at least two digits.
+QString versionText(int major, int minor);
+
+// Upper-case hex of a byte, two digits.
+QString hex2(quint8 value);
+
+} // namespace TextUtil

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "commands.h"
+#include "frame.h"
+#include "linkevents.h"
+
+#include <QString>
+
+class TKvCOMControl;
+class Prompts;
+
+// Window-wide state that pages read and write besides the link flags.
+struct ShellState {
+    bool PowerOn = false;        // last known power state of the matrix
+    bool QuietStatus = false;    // long operations: no blink pauses, plain colours
+    bool ApplyingStatus = false; // switch states being written into controls
+    bool ControlsLive = true;    // false while a read-back fills controls
+    QString CurrentDeviceMac = QStringLiteral("00-00-00-00-00-00");
+};
+
+// The services every page needs from the main window. A page receives this
+// interface and never reaches into the window itself.
+class ShellServices {
+public:
+    virtual ~ShellServices() = default;
+
+    // One command under the busy interlock; connects first when needed.
+    virtual ReplyRecord SendCommand(const QString &progress, quint8 group, quint8 command,
+                                    quint16 p1 = 0, quint16 p2 = 0, quint16 p3 = 0,
+                                    quint16 p4 = 0) = 0;
+    // The same, refused with the power-off dialog while the matrix is off.
+    virtual ReplyRecord SendPoweredCommand(const QString &progress, quint8 group, quint8 command,
+                                           quint16 p1 = 0, quint16 p2 = 0, quint16 p3 = 0,
+                                           quint16 p4 = 0) = 0;
+
+    ReplyRecord SendCommand(const QString &progress, CommandCode code, quint16 p1 = 0,
+                            quint16 p2 = 0, quint16 p3 = 0, quint16 p4 = 0)
+    {
+        return SendCommand(progress, code.group, code.command, p1, p2, p3, p4);
+    }
+    ReplyRecord SendPoweredCommand(const QString &progress, CommandCode code, quint16 p1 = 0,
+                                   quint16 p2 = 0, quint16 p3 = 0, quint16 p4 = 0)
+    {
+        return SendPoweredCommand(progress, code.group, code.command, p1, p2, p3, p4);
+    }
+
+    // Status bar: panel 1 connection, 2 status (may blink), 3 message, 4 clock.
+    virtual void ShowStatus(int panel, const QString &text, bool blink = false) = 0;
+
+    // Runs the Connect action once when the link is not connected; true when
+    // the link is connected afterwards.
+    virtual bool ensureConnected() = 0;
+
+    virtual TKvCOMControl &link() = 0;
+    virtual LinkFlags &flags() = 0;
+    virtual ShellState &state() = 0;
+    virtual Prompts &prompts() = 0;
+
+    // Folder of the program, ending in "/"; base of Settings.ini and file dialogs.
+    virtual QString programFolder() const = 0;
+
+    // Port label of input or output n (1-8); empty when not set.
+    virtual QString portLabel(bool input, int n) const = 0;
+};
+
+// Status bar panel numbers.
+namespace Panel {
+constexpr int Connection = 1;
+constexpr int Status = 2;
+constexpr int Message = 3;
+constexpr int Clock = 4;
+} // namespace Panel

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "frame.h"
+#include "linkevents.h"
+#include "receivestate.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QEventLoop;
+class SerialTransport;
+class TcpTransport;
+
+// Result record of the board-information transfers.
+struct BoardInfoResult {
+    std::array<quint8, 8> answer{}; // reply bytes 4-11 of the last accepted reply
+    ReplyRecord reply;              // the last accepted reply; reply.done = success
+};
+
+// The one link object: owns the transports, runs one command transaction at a
+// time and reports every outcome as a numbered event to its sink.
+class TKvCOMControl : public QObject {
+    Q_OBJECT
+public:
+    enum TControlMode { cmLAN = 0, cmCOM = 1 };
+    enum TUDPMode { umBROADCAST = 0, umNORMAL = 1 };
+    enum class WaitOutcome { Complete, RanOut, Aborted, Lost };
+
+    TKvCOMControl(LinkFlags *flags, LinkEventSink *sink, QObject *parent = nullptr);
+    ~TKvCOMControl() override;
+
+    // Published properties.
+    QString ComPort() const;
+    void setComPort(const QString &name);
+    bool Connected() const;
+    TControlMode ControlMode() const { return m_mode; }
+    void setControlMode(TControlMode mode);
+    QString DeviceIP() const { return m_deviceIp; }
+    void setDeviceIP(const QString &ip) { m_deviceIp = ip; }
+    TUDPMode UDPMode() const { return m_udpMode; }
+    void setUDPMode(TUDPMode mode) { m_udpMode = mode; }
+    qint32 baudRate() const;
+    void setBaudRate(qint32 baud);
+    // TCP port of the matrix's network module; 8000 except in tools that aim at
+    // a peer on another port.
+    void setTcpPort(quint16 port) { m_tcpPort = port; }
+    quint16 tcpPort() const { return m_tcpPort; }
+
+    QByteArray ReceivedData; // filled by block reads
+    QByteArray DataToSend;   // filled by the caller before block writes
+
+    // Activity flags read by the window's guards.
+    bool isConnecting() const { return m_connecting; }
+    bool isSearching() const { return m_searching; }
+    bool isConfiguring() const { return m_configuring; }
+
+    // Opens the serial port or connects the TCP client. On failure returns false
+    // with the transport's failure text ("Connection Failed", "Connection Timed
+    // out", the serial port's error, ...); the caller reports it.
+    bool OpenLink(QString *failure = nullptr);
+    // Closes the transport; on failure sends LinkCloseFailed and returns false.
+    bool CloseLink();
+
+    // One plain command: up to five attempts, events on failure.
+    void Transact(const Frame::Bytes13 &frame, ReplyRecord &reply);
+    ReplyRecord Transact(const CommandRecord &command);
+
+    // n pauses of one tick that keep the window alive.
+    void DelayTicks(int n);
+    // Purges the transport's buffers and writes the bytes; false when the
+    // transport failed.
+    bool WriteFrame(const QByteArray &bytes);
+
+    // Block transfers.
+    void ReadBlockData(const Frame::Bytes13 &opening, ReplyRecord &reply);
+    void WriteBlockData(const Frame::Bytes13 &opening, ReplyRecord &reply);
+    void WritePartDirect(const Frame::Bytes13 &header, ReplyRecord &reply);
+    void WritePartErased(const Frame::Bytes13 &header, ReplyRecord &reply);
+    void WaitReboot(ReplyRecord &reply);
+    void SendBoardInfoExt(const std::array<quint8, 8> &request, BoardInfoResult &result);
+    void GetBoardInfoExt(const std::array<quint8, 8> &request, BoardInfoResult &result);
+
+    // Receive state, exposed for the transports and tests.
+    ReceiveState &receiveState() { return m_rx; }
+
+    LinkFlags &flags() { return *m_flags; }
+    void setSink(LinkEventSink *sink) { m_sink = sink; }
+
+    // Sends an event to the sink (also used for events the window itself
+    // raises on the link's behalf, such as a failed open).
+    void post(LinkEventId id, qint64 wParam = 0, qint64 lParam = 0, const QString &text = {});
+    bool tracing() const;
+
+    // Waits for the frame in progress; clears TimedOut first.
+    WaitOutcome waitForFrame(int tickMs, int ticks);
+
+private:
+    void onBytes(const QByteArray &bytes, bool fromSerial);
+    void onTransportLost();
+    void resetReceive(ReceiveState::Kind kind);
+    void traceFrame(const QString &title, const quint8 *bytes, int rc);
+    bool aborted() const { return m_flags->AbortRequested; }
+    void pauseMs(int ms);
+
+    LinkFlags *m_flags;
+    LinkEventSink *m_sink;
+    SerialTransport *m_serial;
+    TcpTransport *m_tcp;
+    TControlMode m_mode = cmLAN;
+    TUDPMode m_udpMode = umBROADCAST;
+    QString m_deviceIp = QStringLiteral("0.0.0.0");
+    quint16 m_tcpPort = 8000;
+    bool m_connecting = false;
+    bool m_searching = false;
+    bool m_configuring = false;
+    bool m_transportLost = false;
+    ReceiveState m_rx;
+    QEventLoop *m_waitLoop = nullptr;
+};
