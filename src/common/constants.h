@@ -7,7 +7,7 @@ namespace Constants {
 inline const QString CaptionBase = QStringLiteral("Firmware upgrading w/ VC & EDID control tool - ");
 inline const QString VersionText = QStringLiteral("ver4.50");
 inline const QString MergeTag = QStringLiteral(" [MERGE]");
-inline const QString FactoryTag = QStringLiteral(" [FACTORY]");
+inline const QString FactoryCaptionTag = QStringLiteral(" [FACTORY]");
 
 inline const QString NoDeviceMac = QStringLiteral("00-00-00-00-00-00");
 inline const QString NoDeviceIp = QStringLiteral("0.0.0.0");

@@ -1,5 +1,7 @@
 #include "textutil.h"
 
+#include <QStringList>
+
 namespace TextUtil {
 
 QString normaliseIPv4(const QString &text)
@@ -67,3 +69,33 @@ QString hex2(quint8 value)
 }
 
 } // namespace TextUtil
+
+QString DeviceEntryField(const QString &entry, int k)
+{
+    if (entry.isEmpty()) {
+        switch (k) {
+        case 1:
+            return QStringLiteral("Static IP");
+        case 2:
+        case 3:
+        case 4:
+            return QStringLiteral("0.0.0.0");
+        case 5:
+            return QStringLiteral("00-00-00-00-00-00");
+        case 6:
+            return QStringLiteral("Same Subnet");
+        default:
+            return {};
+        }
+    }
+    if (k < 0)
+        return {};
+    int open = -1;
+    for (int i = 0; i <= k; ++i) {
+        open = entry.indexOf(QLatin1Char('['), open + 1);
+        if (open < 0)
+            return {};
+    }
+    const int close = entry.indexOf(QLatin1Char(']'), open + 1);
+    return close < 0 ? entry.mid(open + 1) : entry.mid(open + 1, close - open - 1);
+}

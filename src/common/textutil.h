@@ -23,3 +23,9 @@ QString versionText(int major, int minor);
 QString hex2(quint8 value);
 
 } // namespace TextUtil
+
+// Field k (0-6) of a device-list entry "[tag] - [addressing] - [IP] - [gateway]
+// - [mask] - [MAC] - [subnet]". An empty entry gives the field's default; a
+// field without its closing bracket runs to the end of the entry; an entry
+// with fewer fields gives an empty text.
+QString DeviceEntryField(const QString &entry, int k);

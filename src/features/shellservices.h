@@ -1,7 +1,6 @@
 #pragma once
 
-#include "commands.h"
-#include "frame.h"
+#include "commandchannel.h"
 #include "linkevents.h"
 
 #include <QString>
@@ -20,29 +19,13 @@ struct ShellState {
 
 // The services every page needs from the main window. A page receives this
 // interface and never reaches into the window itself.
-class ShellServices {
+class ShellServices : public CommandChannel {
 public:
-    virtual ~ShellServices() = default;
-
-    // One command under the busy interlock; connects first when needed.
-    virtual ReplyRecord SendCommand(const QString &progress, quint8 group, quint8 command,
-                                    quint16 p1 = 0, quint16 p2 = 0, quint16 p3 = 0,
-                                    quint16 p4 = 0) = 0;
-    // The same, refused with the power-off dialog while the matrix is off.
-    virtual ReplyRecord SendPoweredCommand(const QString &progress, quint8 group, quint8 command,
-                                           quint16 p1 = 0, quint16 p2 = 0, quint16 p3 = 0,
-                                           quint16 p4 = 0) = 0;
-
-    ReplyRecord SendCommand(const QString &progress, CommandCode code, quint16 p1 = 0,
-                            quint16 p2 = 0, quint16 p3 = 0, quint16 p4 = 0)
-    {
-        return SendCommand(progress, code.group, code.command, p1, p2, p3, p4);
-    }
-    ReplyRecord SendPoweredCommand(const QString &progress, CommandCode code, quint16 p1 = 0,
-                                   quint16 p2 = 0, quint16 p3 = 0, quint16 p4 = 0)
-    {
-        return SendPoweredCommand(progress, code.group, code.command, p1, p2, p3, p4);
-    }
+    // SendCommand: one command under the busy interlock, connecting first when
+    // needed. SendPoweredCommand: the same, refused with the power-off dialog
+    // while the matrix is off.
+    using CommandChannel::SendCommand;
+    using CommandChannel::SendPoweredCommand;
 
     // Status bar: panel 1 connection, 2 status (may blink), 3 message, 4 clock.
     virtual void ShowStatus(int panel, const QString &text, bool blink = false) = 0;

@@ -26,7 +26,8 @@ class TKvCOMControl : public QObject {
 public:
     enum TControlMode { cmLAN = 0, cmCOM = 1 };
     enum TUDPMode { umBROADCAST = 0, umNORMAL = 1 };
-    enum class WaitOutcome { Complete, RanOut, Aborted, Lost };
+    // 0 is what a wait returns when the whole application leaves its loops.
+    enum class WaitOutcome { Aborted = 0, Complete = 1, RanOut = 2, Lost = 3 };
 
     TKvCOMControl(LinkFlags *flags, LinkEventSink *sink, QObject *parent = nullptr);
     ~TKvCOMControl() override;

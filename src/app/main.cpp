@@ -1,0 +1,17 @@
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("matrixtool"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Firmware upgrading w/ VC & EDID control tool"));
+
+    TForm1 window(QCoreApplication::applicationDirPath());
+    if (window.neverShow())
+        return 0;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The settings file format: "[Section]" lines open sections, "key=value" lines
+// follow. Section and key names compare without regard to case; sections and
+// keys keep their file order. Writing an existing key replaces its value in
+// place, a new key goes to the end of its section, a new section to the end of
+// the file. Changes stay in memory until flush().
+class IniFile {
+public:
+    explicit IniFile(const QString &path = QString());
+
+    // Reads the file; a missing or unreadable file leaves the contents empty.
+    void load();
+    void parse(const QByteArray &text);
+    // Writes the contents back; false with a reason when the file cannot be written.
+    bool flush(QString *failure = nullptr) const;
+    QByteArray serialise() const;
+
+    QString readString(const QString &section, const QString &key, const QString &fallback = QString()) const;
+    // Integers: text that is not an integer gives the fallback.
+    int readInteger(const QString &section, const QString &key, int fallback) const;
+    bool readBool(const QString &section, const QString &key, bool fallback) const;
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeBool(const QString &section, const QString &key, bool value);
+
+    bool sectionExists(const QString &section) const;
+    bool valueExists(const QString &section, const QString &key) const;
+    QStringList sections() const;
+    QStringList sectionKeys(const QString &section) const;
+    QStringList sectionValues(const QString &section) const;
+    void eraseSection(const QString &section);
+
+    QString path() const { return m_path; }
+
+private:
+    struct Entry {
+        QString key;
+        QString value;
+    };
+    struct Section {
+        QString name;
+        QVector<Entry> entries;
+    };
+    const Section *find(const QString &section) const;
+    Section *find(const QString &section);
+
+    QString m_path;
+    QVector<Section> m_sections;
+};

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "generalpage.h"
+#include "inifile.h"
+#include "kvcomcontrol.h"
+#include "linkevents.h"
+#include "shellservices.h"
+
+#include <QWidget>
+#include <memory>
+
+class PageControl;
+class PortTagPage;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class StatusBar;
+
+// The main window: owns the link, holds the pages, offers every page the
+// command entry points and the status bar, and guards page changes and closing.
+class TForm1 : public QWidget, public ShellServices, public LinkEventSink, public PortLabelHost {
+    Q_OBJECT
+public:
+    // programFolder: where Settings.ini lives (the folder of the program file
+    // unless a test says otherwise); prompts: null for real message boxes.
+    explicit TForm1(const QString &programFolder, Prompts *prompts = nullptr, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // True when start-up found the program folder read-only: the window must
+    // not be shown and the program ends.
+    bool neverShow() const { return m_neverShow; }
+
+    // ShellServices
+    ReplyRecord SendCommand(const QString &progress, quint8 group, quint8 command, quint16 p1 = 0,
+                            quint16 p2 = 0, quint16 p3 = 0, quint16 p4 = 0) override;
+    ReplyRecord SendPoweredCommand(const QString &progress, quint8 group, quint8 command, quint16 p1 = 0,
+                                   quint16 p2 = 0, quint16 p3 = 0, quint16 p4 = 0) override;
+    using ShellServices::SendCommand;
+    using ShellServices::SendPoweredCommand;
+    void ShowStatus(int panel, const QString &text, bool blink = false) override;
+    bool ensureConnected() override;
+    TKvCOMControl &link() override { return *m_link; }
+    LinkFlags &flags() override { return m_flags; }
+    ShellState &state() override { return m_state; }
+    Prompts &prompts() override { return *m_prompts; }
+    QString programFolder() const override { return m_programFolder; }
+    QString portLabel(bool input, int n) const override;
+
+    // LinkEventSink
+    void linkEvent(const LinkEvent &event) override;
+
+    // PortLabelHost
+    void ClearPortLabels() override;
+    void LoadPortLabels(TKvCOMControl::TControlMode mode, const QString &mac) override;
+    bool generalPageActive() const override;
+
+    // Settings file.
+    void LoadSettings();
+    void SaveSettings();
+    void SavePortLabels(TKvCOMControl::TControlMode mode, const QString &mac);
+    void PruneLabelSections();
+    IniFile &settingsFile() { return m_ini; }
+
+    // Window handlers.
+    bool FormCloseQuery();
+    void tmrTimer();
+    bool pcContainerChanging() const;
+    void btnStopClick();
+
+    GeneralPage *general() const { return m_general; }
+    PageControl *pages() const { return pcContainer; }
+    StatusBar *statusBar() const { return sb; }
+    bool blinkPhase() const { return m_blinkPhase; }
+    QString macPrefix(int i) const { return m_macPrefix[i]; }
+    void setMacPrefix(int i, const QString &text) { m_macPrefix[i] = text; }
+
+    // Pane of the Upgrade Firmware page and its advice text.
+    QPlainTextEdit *mmoMessageUpgrade = nullptr;
+    static QStringList upgradeAdvice();
+    void writeUpgradeAdvice();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void createPages();
+    QWidget *addPage(QWidget *page, const QString &caption, bool visible);
+    QWidget *panePage(const char *pageName, const char *paneName, const char *clearName,
+                      const QString &paneTitle);
+    void statusLine(const QString &text, bool replaceRebootLine);
+    void pause(int ms) const;
+
+    QString m_programFolder;
+    LinkFlags m_flags;
+    ShellState m_state;
+    std::unique_ptr<Prompts> m_ownPrompts;
+    Prompts *m_prompts = nullptr;
+    TKvCOMControl *m_link = nullptr;
+    IniFile m_ini;
+    bool m_neverShow = false;
+    bool m_shown = false;
+    bool m_blinkPhase = true;
+    QString m_macPrefix[3];
+
+    PageControl *pcContainer = nullptr;
+    StatusBar *sb = nullptr;
+    GeneralPage *m_general = nullptr;
+    PortTagPage *m_portTags = nullptr;
+    QTimer *tmr = nullptr;
+    QPlainTextEdit *mmoMessage = nullptr;
+    QPlainTextEdit *mmoMsg = nullptr;
+    QPushButton *btnStop = nullptr;
+    QPushButton *btnClear = nullptr;
+};
