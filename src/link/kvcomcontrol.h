@@ -105,6 +105,15 @@ private:
     bool aborted() const { return m_flags->AbortRequested; }
     void pauseMs(int ms);
 
+    // Block transfers (blocktransfer.cpp).
+    bool sendFrame(const QByteArray &bytes, ReceiveState::Kind kind, ReplyRecord &reply);
+    bool waitEnds(WaitOutcome outcome, ReplyRecord &reply);
+    void writePart(const Frame::Bytes13 &header, ReplyRecord &reply, bool erased);
+    bool prepareErasedPart(const Frame::Bytes13 &header, quint32 identity, quint32 version, ReplyRecord &reply);
+    bool dataLengthFits(int length, const char *transfer);
+    void traceData(const QString &title, const QString &prefix, const QByteArray &frame);
+    void pumpFor(int ms);
+
     LinkFlags *m_flags;
     LinkEventSink *m_sink;
     SerialTransport *m_serial;

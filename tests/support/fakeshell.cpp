@@ -1,5 +1,7 @@
 #include "fakeshell.h"
 
+#include "eventtexts.h"
+
 #include <QDir>
 
 FakeShell::FakeShell()
@@ -70,26 +72,13 @@ QString FakeShell::portLabel(bool input, int n) const
 void FakeShell::linkEvent(const LinkEvent &event)
 {
     events.linkEvent(event);
-    switch (event.id) {
-    case LinkEventId::LinkTimeout:
+    if (event.id == LinkEventId::LinkTimeout)
         m_flags.TimedOut = true;
-        ShowStatus(2, QStringLiteral("Time out!"), true);
-        break;
-    case LinkEventId::LinkDataInvalid:
-        ShowStatus(2, QStringLiteral("Data invalid!"), true);
-        break;
-    case LinkEventId::LinkAccessFailed:
-        ShowStatus(2, QStringLiteral("TCP control failed!"), true);
-        break;
-    case LinkEventId::LinkSendFailed:
-        ShowStatus(2, QStringLiteral("Send data failed!"), true);
-        break;
-    case LinkEventId::PartWriteFailed:
+    if (event.id == LinkEventId::PartWriteFailed)
         m_flags.PartDeclined = true;
-        break;
-    default:
-        break;
-    }
+    const QString text = linkEventStatusText(event, *m_link);
+    if (!text.isEmpty())
+        ShowStatus(2, text, true);
 }
 
 bool FakeShell::connectTcp(const QString &address)

@@ -2,6 +2,7 @@
 // of the link's events.
 #include "mainwindow.h"
 
+#include "eventtexts.h"
 #include "prompts.h"
 #include "statusbar.h"
 #include "timing.h"
@@ -104,40 +105,20 @@ void TForm1::statusLine(const QString &text, bool replaceRebootLine)
 
 void TForm1::linkEvent(const LinkEvent &event)
 {
-    const bool com = m_link && m_link->ControlMode() == TKvCOMControl::cmCOM;
     switch (event.id) {
     case LinkEventId::LinkTimeout:
-        m_flags.TimedOut = true;
-        ShowStatus(Panel::Status, QStringLiteral("Time out!"), true);
-        ShowStatus(Panel::Message, QString());
-        break;
     case LinkEventId::LinkDataInvalid:
-        ShowStatus(Panel::Status, QStringLiteral("Data invalid!"), true);
-        ShowStatus(Panel::Message, QString());
-        break;
     case LinkEventId::LinkAccessFailed:
-        ShowStatus(Panel::Status, com ? QStringLiteral("COM access failed!") : QStringLiteral("TCP control failed!"),
-                   true);
-        ShowStatus(Panel::Message, QString());
-        break;
-    case LinkEventId::LinkCloseFailed: {
-        const bool connected = event.wParam != 0;
-        QString text;
-        if (com)
-            text = (connected ? QStringLiteral("Close") : QStringLiteral("Open")) + QStringLiteral(" COM [")
-                + m_link->ComPort() + QStringLiteral("] failed");
-        else
-            text = (connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect")) + QLatin1Char(' ')
-                + m_link->DeviceIP() + QStringLiteral(" failed");
-        // The transport's own reason stays at hand as the panel's hint.
-        sb->setStatusToolTip(event.text);
-        ShowStatus(Panel::Status, text, true);
-        ShowStatus(Panel::Message, QString());
-        m_flags.LinkHealthy = false;
-        break;
-    }
     case LinkEventId::LinkSendFailed:
-        ShowStatus(Panel::Status, QStringLiteral("Send data failed!"), true);
+    case LinkEventId::LinkCloseFailed:
+        if (event.id == LinkEventId::LinkTimeout)
+            m_flags.TimedOut = true;
+        if (event.id == LinkEventId::LinkCloseFailed) {
+            m_flags.LinkHealthy = false;
+            // The transport's own reason stays at hand as the panel's hint.
+            sb->setStatusToolTip(event.text);
+        }
+        ShowStatus(Panel::Status, linkEventStatusText(event, *m_link), true);
         ShowStatus(Panel::Message, QString());
         break;
     case LinkEventId::PartWriteFailed:

@@ -1,0 +1,83 @@
+// matrixcli: the tool's core without a window, for scripts and the factory.
+#include "clisession.h"
+#include "cmd_device.h"
+#include "cmd_firmware.h"
+#if __has_include("cmd_edid.h")
+#include "cmd_edid.h"
+#define MATRIXCLI_HAS_EDID 1
+#endif
+
+#include <QCoreApplication>
+
+namespace {
+
+const char *const Usage =
+    "usage: matrixcli [--serial PORT [--baud 57600|115200] | --tcp HOST[:PORT]] [--trace] COMMAND [ARGS]\n"
+    "\n"
+    "Commands that talk to a matrix (give --serial or --tcp):\n"
+    "  status                          power state; when on, device and version as the General page shows them\n"
+    "  power on|off                    switch the matrix, then read its status as the power button does\n"
+#ifdef MATRIXCLI_HAS_EDID
+    "  edid read (--output N | --user N) FILE\n"
+    "                                  read an output's EDID or a user EDID memory into FILE\n"
+    "  edid write (--input N | --all | --user N) FILE\n"
+    "                                  download the EDID in FILE to an input, all inputs or a user memory\n"
+#endif
+    "\n"
+    "Commands on files:\n"
+    "  package-info FILE               the report of the Firmware Package Information page\n"
+    "  merge FILE.bif [--out DIR] [--overwrite]\n"
+    "                                  build a firmware package as the Merge button does\n"
+    "\n"
+    "PORT is a serial port name as the tool lists it (ttyUSB0, or ttyVM0 for a running virtual matrix) or a\n"
+    "path. HOST is the matrix's network module; the port is 8000 unless given.\n"
+    "Exit status: 0 done, 1 failed (the reason on stderr), 2 usage.\n";
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    CliSession session;
+    if (args.isEmpty() || args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        session.out << Usage;
+        session.out.flush();
+        return args.isEmpty() ? 2 : 0;
+    }
+    QString error;
+    if (!session.takeConnectionOptions(args, &error)) {
+        session.err << "matrixcli: " << error << Qt::endl;
+        return 2;
+    }
+    if (args.isEmpty()) {
+        session.err << Usage;
+        return 2;
+    }
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("package-info"))
+        return runPackageInfo(args);
+    if (command == QLatin1String("merge"))
+        return runMerge(args);
+
+    const bool needsLink = command == QLatin1String("status") || command == QLatin1String("power")
+        || command == QLatin1String("edid");
+    if (!needsLink) {
+        session.err << "matrixcli: unknown command " << command << "\n" << Usage;
+        return 2;
+    }
+    if (!session.hasConnection()) {
+        session.err << "matrixcli: " << command << " needs --serial PORT or --tcp HOST" << Qt::endl;
+        return 2;
+    }
+    if (command == QLatin1String("status"))
+        return runStatus(session, args);
+    if (command == QLatin1String("power"))
+        return runPower(session, args);
+#ifdef MATRIXCLI_HAS_EDID
+    if (command == QLatin1String("edid"))
+        return runEdid(session, args);
+#endif
+    session.err << "matrixcli: " << command << " is not available in this build" << Qt::endl;
+    return 2;
+}
