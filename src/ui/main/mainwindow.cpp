@@ -1,7 +1,9 @@
 #include "mainwindow.h"
 
 #include "constants.h"
+#include "firmwareinfopage.h"
 #include "folder.h"
+#include "mergefirmwarepage.h"
 #include "pagecontrol.h"
 #include "porttagpage.h"
 #include "statusbar.h"
@@ -197,7 +199,8 @@ void TForm1::createPages()
     mmoMessage = legacy->findChild<QPlainTextEdit *>(QStringLiteral("mmoMessage"));
     addPage(legacy, QStringLiteral(" Firmware Upgrade"), false);
     addPage(emptyPage("tsMergeFW"), QStringLiteral("Merge Firmware"), false);
-    addPage(panePage("tsMGFW", "mmoMergeInfo", "btnClearMsg", QString()), QStringLiteral("Merge Firmware"), true);
+    m_mergePage = new MergeFirmwarePage(*this);
+    addPage(m_mergePage, QStringLiteral("Merge Firmware"), true);
 
     QWidget *upgrade = panePage("tsUGFW", "mmoMessageUpgrade", "btnClearMsgUG", QStringLiteral("Messages"));
     mmoMessageUpgrade = upgrade->findChild<QPlainTextEdit *>(QStringLiteral("mmoMessageUpgrade"));
@@ -206,8 +209,8 @@ void TForm1::createPages()
     addPage(upgrade, QStringLiteral("Upgrade Firmware"), true);
 
     addPage(panePage("TabSheet1", "mmoPI", "btnClearPI", QString()), QStringLiteral("Product Information"), true);
-    addPage(panePage("tsFWInfo", "mmoInfoFPF", "btnClearInfoFPF", QString()),
-            QStringLiteral("Firmware Package Information"), true);
+    m_infoPage = new FirmwareInfoPage(*this);
+    addPage(m_infoPage, QStringLiteral("Firmware Package Information"), true);
     pcContainer->setCurrentWidget(m_general);
 }
 
@@ -224,6 +227,8 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::FormShow()
 {
+    m_mergePage->prepareOnShow();
+    m_infoPage->prepareOnShow();
     m_general->RescanComPorts();
     LoadSettings();
     ShowStatus(Panel::Connection, m_link->Connected() ? QStringLiteral("Connected") : QStringLiteral("Disconnect"));

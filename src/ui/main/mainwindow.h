@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <memory>
 
+class FirmwareInfoPage;
+class MergeFirmwarePage;
 class PageControl;
 class PortTagPage;
 class QPlainTextEdit;
@@ -109,6 +111,8 @@ private:
     StatusBar *sb = nullptr;
     GeneralPage *m_general = nullptr;
     PortTagPage *m_portTags = nullptr;
+    MergeFirmwarePage *m_mergePage = nullptr;
+    FirmwareInfoPage *m_infoPage = nullptr;
     QTimer *tmr = nullptr;
     QPlainTextEdit *mmoMessage = nullptr;
     QPlainTextEdit *mmoMsg = nullptr;
