@@ -164,6 +164,14 @@ AssembledPackage assemblePackage(BoardTree &tree, MessagePane *pane)
 {
     AssembledPackage out;
     const QList<BoardNode *> all = tree.nodes();
+    // One allocation for the whole package instead of repeated growth.
+    qsizetype expected = 0;
+    for (const BoardNode *item : all)
+        if (merged(item))
+            expected += partBlockSize(2 + BoardInfoBlock::BoardEntryFixedSize + item->data.name.size() + 1
+                                          + BoardInfoBlock::EntryHeaderSize + item->data.SpecialCode.size(),
+                                      QFileInfo(item->data.FWFile).size());
+    out.bytes.reserve(expected);
     for (BoardNode *item : all) {
         if (!merged(item))
             continue;

@@ -123,24 +123,38 @@ QByteArray BaseData::encode() const
     return b;
 }
 
+namespace {
+
+constexpr qsizetype KeySize = 32;
+
+// Both directions work key-length blocks at a time so the compiler can vectorise
+// the inner loop; the key byte of position i is key[i mod 32].
+template<typename Op>
+void applyKey(char *data, qsizetype size, Op op)
+{
+    Q_ASSERT(ImageKey.size() == KeySize);
+    quint8 key[KeySize];
+    for (qsizetype k = 0; k < KeySize; ++k)
+        key[k] = quint8(ImageKey[k]);
+    auto *p = reinterpret_cast<quint8 *>(data);
+    qsizetype i = 0;
+    for (; i + KeySize <= size; i += KeySize)
+        for (qsizetype k = 0; k < KeySize; ++k)
+            p[i + k] = op(p[i + k], key[k]);
+    for (qsizetype k = 0; i < size; ++i, ++k)
+        p[i] = op(p[i], key[k]);
+}
+
+} // namespace
+
 void ScrambleImage(char *data, qsizetype size)
 {
-    const char *key = ImageKey.constData();
-    const qsizetype keySize = ImageKey.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const quint8 k = quint8(key[i % keySize]);
-        data[i] = char(quint8((quint8(data[i]) ^ k) + k));
-    }
+    applyKey(data, size, [](quint8 b, quint8 k) { return quint8((b ^ k) + k); });
 }
 
 void UnscrambleImage(char *data, qsizetype size)
 {
-    const char *key = ImageKey.constData();
-    const qsizetype keySize = ImageKey.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const quint8 k = quint8(key[i % keySize]);
-        data[i] = char(quint8(quint8(data[i]) - k) ^ k);
-    }
+    applyKey(data, size, [](quint8 s, quint8 k) { return quint8(quint8(s - k) ^ k); });
 }
 
 QByteArray ScrambleImage(QByteArray image)
