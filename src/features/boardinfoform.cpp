@@ -152,7 +152,7 @@ BoardInfoForm::BoardInfoForm(QWidget *parent) : QGroupBox(QStringLiteral("Firmwa
     f->addWidget(m_ver1, 1, 1);
     f->addWidget(label(QStringLiteral("Ver2"), m_ver2), 1, 2);
     f->addWidget(m_ver2, 1, 3);
-    f->addWidget(m_defaultFW, 1, 4);
+    f->addWidget(m_defaultFW, 2, 0, 1, 5);
     m_ver1->setMaximumWidth(50);
     m_ver2->setMaximumWidth(50);
 
