@@ -70,7 +70,9 @@ QStringList BoardInfoLines(const QString &caption, const BoardNodeData &d, bool 
     }
     lines << QStringLiteral("Quantity=") + QString::number(d.Quantity);
     if (leaf) {
-        lines << QStringLiteral("PCBVersion=") + QString(QChar::fromLatin1(char(d.PCBVersion)));
+        // 0 is "not set": shown as nothing rather than as a zero character.
+        lines << QStringLiteral("PCBVersion=")
+                + (d.PCBVersion ? QString(QChar::fromLatin1(char(d.PCBVersion))) : QString());
         if (!d.SpecialCode.isEmpty())
             lines << QStringLiteral("SpecialCode=$") + SpecialCodeToText(d.SpecialCode);
         lines << QStringLiteral("BCRunning=") + QString::number(d.BCRunning);

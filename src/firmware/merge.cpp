@@ -61,9 +61,10 @@ bool merged(const BoardNode *node)
     return node->level() == 2 && node->checked && node->board()->checked;
 }
 
+// A version letter; 0 (not set) shows as nothing rather than a zero character.
 QString letter(quint8 code)
 {
-    return QString(QChar::fromLatin1(char(code)));
+    return code ? QString(QChar::fromLatin1(char(code))) : QString();
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "cmd_firmware.h"
 #include "fwfixtures.h"
 #include "packagereport.h"
+#include "partformat.h"
+#include "boardinfoblock.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,7 @@ class TestFwReport : public QObject {
 private slots:
     void init();
     void reportOfFixture();
+    void unsetLettersShowEmpty();
     void unreadablePackages_data();
     void unreadablePackages();
     void savedReportEndsLinesWithCrLf();
@@ -72,6 +75,17 @@ void TestFwReport::reportOfFixture()
     QCOMPARE(r.lines.at(r.lines.size() - 2), QLocale::system().toString(when, QLocale::ShortFormat));
     QCOMPARE(r.lines.last(), QStringLiteral("******End******"));
     QVERIFY(r.text().endsWith("\r\n******End******"));
+}
+
+void TestFwReport::unsetLettersShowEmpty()
+{
+    PartSource p; // versions not set: character code 0
+    p.block = buildBoardInfoBlock({BoardEntry{5, 1, "X"}}, {});
+    const PackageReport r = buildPackageReport("p.fw2", writePartBlock(p));
+    QVERIFY(r.ok);
+    QVERIFY(r.lines.contains("PCB Version: "));
+    QVERIFY(r.lines.contains("PCB Version To: "));
+    QVERIFY(!r.text().contains(QChar(0)));
 }
 
 void TestFwReport::unreadablePackages_data()
