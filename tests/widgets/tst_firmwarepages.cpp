@@ -293,6 +293,12 @@ void TestFirmwarePages::treeButtons()
     tree.select(tree.nodeAt(0));
     click(page, "bbDelete");
     QCOMPARE(prompts.lastText(), QStringLiteral("Please select an item without any sub item before deleting it."));
+    tree.select(tree.nodeAt(2));
+    click(page, "bbDelete"); // a leaf goes; the selection moves to a node that is still there
+    QCOMPARE(tree.count(), 2);
+    QCOMPARE(tree.selected(), tree.nodeAt(1));
+    QCOMPARE(m_page->treeView().currentIndex(), tree.indexOf(tree.nodeAt(1)));
+    QCOMPARE(find<QLineEdit>(page, "edtBI_Name")->isEnabled(), true);
     prompts.answers.enqueue(true);
     click(page, "bbNew"); // Yes: a fresh tree of one node
     QCOMPARE(prompts.lastText(), QStringLiteral("Board Information in the list will be cleared, sure to continue?"));
