@@ -170,6 +170,10 @@ void TKvCOMControl::ReadBlockData(const Frame::Bytes13 &opening, ReplyRecord &re
                     post(LinkEventId::LinkTimeout);
                     return;
                 }
+                // The chunk may have been sent and lost on the way: asking for
+                // the next one would skip it, so ask for it again.
+                Frame::setWord(request, 1, restart ? ReadFirst : ReadAgain);
+                Frame::reseal(request);
                 continue;
             }
             const quint8 *rx = m_rx.buffer();
@@ -548,16 +552,16 @@ void TKvCOMControl::GetBoardInfoExt(const std::array<quint8, 8> &request, BoardI
         return;
     std::copy_n(reply.bytes.begin() + 4, result.answer.size(), result.answer.begin());
     const int total = word(reply.bytes[9], reply.bytes[10]);
-    const Frame::Bytes13 openingReply = reply.bytes;
 
     int failures = 0;
     for (;;) {
         QCoreApplication::processEvents();
         ReceivedData.clear();
         Frame::Bytes13 frame = Frame::build(0x20, 0x08, p1, p2, request[4], quint16(BoardInfoMore << 8));
-        // Each reply announces the length of the chunk after it; a fresh start
-        // goes back to what the opening reply announced.
-        Frame::Bytes13 announcing = openingReply;
+        // Each data reply announces the length of the chunk after it. The
+        // opening reply announces the whole block, of which the first chunk
+        // carries at most one chunk's worth; a fresh start goes back to it.
+        int n = qMin(total, int(Frame::MaxChunk));
         do {
             QCoreApplication::processEvents();
             if (!sendFrame(Frame::toByteArray(frame), ReceiveState::Kind::DataBlock, reply))
@@ -569,15 +573,14 @@ void TKvCOMControl::GetBoardInfoExt(const std::array<quint8, 8> &request, BoardI
             if (outcome == WaitOutcome::RanOut)
                 post(LinkEventId::LinkTimeout);
             const quint8 *rx = m_rx.buffer();
-            const int n = word(announcing[9], announcing[10]);
-            bool ok = outcome == WaitOutcome::Complete && Frame::replyAccepted(rx, frame)
+            const bool ok = outcome == WaitOutcome::Complete && Frame::replyAccepted(rx, frame)
                 && dataLengthFits(n, "board information read") && dataChecksumOk(rx, n);
             if (ok) {
                 ReceivedData += dataOf(rx, n);
                 std::copy_n(rx, Frame::CommandLength, reply.bytes.begin());
-                std::copy_n(rx, Frame::CommandLength, announcing.begin());
                 frame = Frame::build(0x20, 0x08, p1, p2, quint16(request[4] | (n & 0xFF) << 8),
                                      quint16((n >> 8) | BoardInfoMore << 8));
+                n = word(rx[9], rx[10]);
             } else {
                 ReceivedData.clear();
                 ++failures;
