@@ -1,0 +1,121 @@
+#include "simconsole.h"
+
+#include "virtualmatrix.h"
+
+#include <QStringList>
+
+namespace SimConsole {
+
+namespace {
+constexpr int DefaultLogLines = 20;
+}
+
+QString helpText()
+{
+    return QStringLiteral("commands:\n"
+                          "  status            device state, endpoints, pending faults\n"
+                          "  power on|off      switch the matrix\n"
+                          "  fault SPEC        add a fault, as --fault (for example: fault silence:2@10.01)\n"
+                          "  faults            list pending faults; faults clear drops them\n"
+                          "  log [N]           the last N received frames (default 20)\n"
+                          "  clear             empty the frame log\n"
+                          "  reboot [MS]       go silent as after a reboot\n"
+                          "  hangup            drop the TCP client and hang up the serial line\n"
+                          "  quit              end matrixsim");
+}
+
+static QString status(VirtualMatrix &sim)
+{
+    const DeviceModel &m = sim.model();
+    QStringList lines;
+    lines << QStringLiteral("power %1, device type %2, %3x%4, version %5.%6, work mode %7")
+                 .arg(m.power ? QStringLiteral("on") : QStringLiteral("off"))
+                 .arg(m.deviceType)
+                 .arg(m.inputs)
+                 .arg(m.outputs)
+                 .arg(m.versionMajor)
+                 .arg(m.versionMinor, 2, 10, QLatin1Char('0'))
+                 .arg(m.workMode);
+    if (!sim.tcpEndpoint().isEmpty())
+        lines << QStringLiteral("tcp %1").arg(sim.tcpEndpoint());
+    if (!sim.serialLinkPath().isEmpty())
+        lines << QStringLiteral("serial %1 -> %2").arg(sim.serialLinkPath(), sim.serialDevicePath());
+    lines << QStringLiteral("%1 frame(s) logged, %2 fault(s) pending, %3 firmware part(s) received%4")
+                 .arg(sim.frameLog().size())
+                 .arg(sim.faults().pending().size())
+                 .arg(m.parts().size())
+                 .arg(sim.isRebooting() ? QStringLiteral(", rebooting") : QString());
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString execute(VirtualMatrix &sim, const QString &line, bool *quit)
+{
+    const QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return {};
+    const QString command = words[0].toLower();
+    const QString arg = words.value(1);
+
+    if (command == QLatin1String("help") || command == QLatin1String("?"))
+        return helpText();
+    if (command == QLatin1String("quit") || command == QLatin1String("exit")) {
+        *quit = true;
+        return {};
+    }
+    if (command == QLatin1String("status"))
+        return status(sim);
+    if (command == QLatin1String("power")) {
+        if (arg != QLatin1String("on") && arg != QLatin1String("off"))
+            return QStringLiteral("power on|off");
+        sim.model().power = arg == QLatin1String("on");
+        return QStringLiteral("power ") + arg;
+    }
+    if (command == QLatin1String("fault")) {
+        QString error;
+        const std::optional<Fault> f = Fault::parse(arg, &error);
+        if (!f)
+            return error;
+        sim.faults().add(*f);
+        return QStringLiteral("fault added: ") + f->toString();
+    }
+    if (command == QLatin1String("faults")) {
+        if (arg == QLatin1String("clear")) {
+            sim.faults().clear();
+            return QStringLiteral("faults cleared");
+        }
+        QStringList out;
+        for (const Fault &f : sim.faults().pending())
+            out << f.toString();
+        return out.isEmpty() ? QStringLiteral("no faults pending") : out.join(QLatin1Char('\n'));
+    }
+    if (command == QLatin1String("log")) {
+        bool ok = true;
+        const int n = arg.isEmpty() ? DefaultLogLines : arg.toInt(&ok);
+        if (!ok || n < 1)
+            return QStringLiteral("log [N]");
+        const QList<LoggedFrame> &frames = sim.frameLog().frames();
+        QStringList out;
+        for (qsizetype i = std::max<qsizetype>(0, frames.size() - n); i < frames.size(); ++i)
+            out << frames[i].toLine();
+        return out.isEmpty() ? QStringLiteral("no frames logged") : out.join(QLatin1Char('\n'));
+    }
+    if (command == QLatin1String("clear")) {
+        sim.frameLog().clear();
+        return QStringLiteral("frame log emptied");
+    }
+    if (command == QLatin1String("reboot")) {
+        bool ok = true;
+        const int ms = arg.isEmpty() ? -1 : arg.toInt(&ok);
+        if (!ok || (!arg.isEmpty() && ms < 0))
+            return QStringLiteral("reboot [MS]");
+        sim.reboot(ms);
+        return {};
+    }
+    if (command == QLatin1String("hangup")) {
+        sim.hangUp();
+        return {};
+    }
+    return QStringLiteral("unknown command \"%1\"; try help").arg(command);
+}
+
+} // namespace SimConsole
