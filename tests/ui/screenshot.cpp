@@ -1,12 +1,14 @@
-// Renders the main window offscreen to PNG files, for the README and for a
-// look at the layout: screenshot OUTDIR [PAGE ...]. With a virtual matrix
-// address (--tcp 127.0.0.x) it connects and reads the status first.
+// Renders the main window to PNG files, for the README and for a look at the
+// layout: screenshot OUTDIR [--tcp 127.0.0.x] [--caption] [PAGE ...]. With a
+// virtual matrix address it connects and reads the status first; --caption
+// draws the window's caption above it.
 #include "mainwindow.h"
 #include "pagecontrol.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -24,6 +26,7 @@ int main(int argc, char **argv)
         tcp = args[1];
         args = args.mid(2);
     }
+    const bool caption = args.removeAll(QStringLiteral("--caption")) > 0;
     QDir().mkpath(out);
     QTemporaryDir folder;
     TForm1 window(folder.path());
@@ -39,7 +42,26 @@ int main(int argc, char **argv)
         g->btnConnectClick();
         g->btnGetDevStatusClick();
     }
-    window.grab().save(out + QStringLiteral("/window.png"));
+    if (caption) {
+        // A plain title bar with the window's own caption over the window, as a
+        // desktop would frame it (headless servers have no window manager).
+        const QPixmap body = window.grab();
+        const int bar = 30;
+        QPixmap framed(body.width() + 2, body.height() + bar + 1);
+        framed.fill(QColor(60, 60, 60));
+        QPainter p(&framed);
+        p.fillRect(QRect(1, 1, body.width(), bar - 1), QColor(220, 226, 235));
+        QFont f = QApplication::font();
+        f.setPixelSize(15);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(QRect(10, 1, body.width() - 20, bar - 1), Qt::AlignVCenter | Qt::AlignLeft, window.windowTitle());
+        p.drawPixmap(1, bar, body);
+        p.end();
+        framed.save(out + QStringLiteral("/window.png"));
+    } else {
+        window.grab().save(out + QStringLiteral("/window.png"));
+    }
     for (const QString &page : args) {
         const int index = window.pages()->indexOfPage(page);
         if (index < 0) {
