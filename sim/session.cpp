@@ -11,7 +11,7 @@ using namespace SimFrame;
 Session::Session(VirtualMatrix *device, const QString &endpoint, Writer writer, std::function<void()> hangUp,
                  QObject *parent)
     : QObject(parent), m_device(device), m_endpoint(endpoint), m_write(std::move(writer)),
-      m_hangUp(std::move(hangUp))
+      m_hangUp(std::move(hangUp)), m_quiet(this)
 {
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(PartialFrameTimeoutMs);

@@ -3,7 +3,8 @@
 #include "serialline.h"
 #include "tcpendpoint.h"
 
-VirtualMatrix::VirtualMatrix(QObject *parent) : QObject(parent)
+// The timer is a child so that it follows moveToThread().
+VirtualMatrix::VirtualMatrix(QObject *parent) : QObject(parent), m_rebootTimer(this)
 {
     qRegisterMetaType<LoggedFrame>();
     m_clock.start();

@@ -87,6 +87,8 @@ void TstSimCodec::decoder_data()
     QTest::newRow("a frame with a wrong checksum gives way to the next")
         << QStringList{power.left(35) + " F2 " + info} << none
         << QStringList{"noise:" + power.left(35) + " F2", "cmd:" + info};
+    QTest::newRow("a frame that lost its tail, then a whole one")
+        << QStringList{info.left(8) + " " + power} << none << QStringList{"noise:" + info.left(8), "cmd:" + power};
     QTest::newRow("byte by byte") << power.split(' ') << none << QStringList{"cmd:" + power};
 
     // EDID write chunk: 03 07, p1 = 0056, p2 = 0100; 270 bytes on the wire.

@@ -6,6 +6,7 @@
 #include "virtualmatrix.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTest>
 
 namespace {
@@ -45,6 +46,7 @@ private slots:
     void frameLogRecordsWhatArrived();
     void incompleteFrameIsDroppedAfterSilence();
     void listensOnLoopbackOnly();
+    void runsInAThreadOfItsOwn();
 
 private:
     VirtualMatrix *m_sim = nullptr;
@@ -266,6 +268,32 @@ void TstSimTcp::listensOnLoopbackOnly()
     QVERIFY(other.errorString().contains("loopback"));
     QVERIFY(!other.listenTcp(Address, Port)); // taken by the fixture's matrix
     QVERIFY(!other.errorString().isEmpty());
+}
+
+
+void TstSimTcp::runsInAThreadOfItsOwn()
+{
+    cleanup(); // this test brings its own matrix
+    const QHostAddress address(QStringLiteral("127.0.0.205"));
+    QThread thread;
+    auto *sim = new VirtualMatrix;
+    sim->model().versionMinor = 42;
+    sim->moveToThread(&thread);
+    connect(&thread, &QThread::finished, sim, &QObject::deleteLater);
+    thread.start();
+    bool listening = false;
+    QMetaObject::invokeMethod(sim, [&] { listening = sim->listenTcp(address); }, Qt::BlockingQueuedConnection);
+    QVERIFY(listening);
+
+    RawClient client;
+    QVERIFY(client.connectTo(address));
+    QCOMPARE(quint8(client.exchange(versionQuery(), 13).at(6)), 42);
+    int logged = 0;
+    QMetaObject::invokeMethod(sim, [&] { logged = sim->frameLog().count(0x01, 0x03); }, Qt::BlockingQueuedConnection);
+    QCOMPARE(logged, 1);
+
+    thread.quit();
+    QVERIFY(thread.wait(2000));
 }
 
 QTEST_GUILESS_MAIN(TstSimTcp)
