@@ -41,17 +41,17 @@ bool Fault::matches(quint16 frameCode, int frameChunk, bool dataReply) const
     return true;
 }
 
-std::optional<Fault> Fault::parse(const QString &spec, QString *error)
+std::optional<Fault> Fault::parse(const QString &text, QString *error)
 {
     static const QRegularExpression re(QStringLiteral(
         R"(^([a-z]+)(?:=(\d+))?(?::(\d+|always))?(?:@([0-9a-fA-F]{2})\.([0-9a-fA-F]{2}))?(?:#(\d+))?$)"));
-    auto fail = [error, &spec](const QString &why) -> std::optional<Fault> {
+    auto fail = [error, &text](const QString &why) -> std::optional<Fault> {
         if (error)
-            *error = QStringLiteral("bad fault \"%1\": %2").arg(spec, why);
+            *error = QStringLiteral("bad fault \"%1\": %2").arg(text, why);
         return std::nullopt;
     };
 
-    const QRegularExpressionMatch m = re.match(spec.trimmed());
+    const QRegularExpressionMatch m = re.match(text.trimmed());
     if (!m.hasMatch())
         return fail(QStringLiteral("expected KIND[=VALUE][:COUNT][@GG.CC][#CHUNK]"));
 

@@ -58,7 +58,7 @@ struct Fault {
     bool appliesTo(bool dataReply) const { return kind != FaultKind::CorruptData || dataReply; }
     bool matches(quint16 frameCode, int frameChunk, bool dataReply) const;
 
-    static std::optional<Fault> parse(const QString &spec, QString *error = nullptr);
+    static std::optional<Fault> parse(const QString &text, QString *error = nullptr);
     QString toString() const;
     static QString kindName(FaultKind kind);
 };

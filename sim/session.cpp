@@ -45,12 +45,10 @@ void Session::logNoise(const QByteArray &bytes, const QString &note)
 
 void Session::reset()
 {
+    // Bytes already received stay: complete frames among them are logged as
+    // ignored while the matrix reboots, an incomplete one goes with the silence.
     m_transfer = Transfer{};
     m_decoder.clearExpectation();
-    const QByteArray pending = m_decoder.takePending();
-    if (!pending.isEmpty())
-        logNoise(pending, QStringLiteral("incomplete frame dropped by the reboot"));
-    m_quiet.stop();
 }
 
 void Session::onQuiet()

@@ -30,7 +30,7 @@ public:
     void receive(const QByteArray &bytes);
     // Bytes that reached the line but cannot be frames (a tool at another rate).
     void logNoise(const QByteArray &bytes, const QString &note);
-    // Forgets the running transfer and any incomplete frame (after a reboot).
+    // Forgets the running transfer (after a reboot).
     void reset();
 
     const QString &endpoint() const { return m_endpoint; }

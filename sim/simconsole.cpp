@@ -15,7 +15,7 @@ QString helpText()
     return QStringLiteral("commands:\n"
                           "  status            device state, endpoints, pending faults\n"
                           "  power on|off      switch the matrix\n"
-                          "  fault SPEC        add a fault, as --fault (for example: fault silence:2@10.01)\n"
+                          "  fault FAULT       add a fault, as --fault (for example: fault silence:2@10.01)\n"
                           "  faults            list pending faults; faults clear drops them\n"
                           "  log [N]           the last N received frames (default 20)\n"
                           "  clear             empty the frame log\n"

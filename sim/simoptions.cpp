@@ -217,7 +217,7 @@ Output:
   --no-console         do not read commands from standard input
   -h, --help           this text
 
-Console (type on standard input): help, status, power on|off, fault SPEC,
+Console (type on standard input): help, status, power on|off, fault FAULT,
 faults, faults clear, log [N], clear, reboot [MS], hangup, quit.
 
 Examples:

@@ -237,7 +237,7 @@ void TstSimCodec::defaultBoardsDescribeTheUnit()
 
 void TstSimCodec::faultSyntax_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("code"); // -1 = any
@@ -255,9 +255,9 @@ void TstSimCodec::faultSyntax_data()
 
 void TstSimCodec::faultSyntax()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, text);
     QString error;
-    const std::optional<Fault> f = Fault::parse(spec, &error);
+    const std::optional<Fault> f = Fault::parse(text, &error);
     QVERIFY2(f, qPrintable(error));
     QTEST(int(f->kind), "kind");
     QTEST(f->count, "count");
@@ -269,7 +269,7 @@ void TstSimCodec::faultSyntax()
 
 void TstSimCodec::faultSyntaxErrors_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown kind") << "mumble" << "unknown kind";
     QTest::newRow("delay without value") << "delay@01.03" << "needs a value";
@@ -282,10 +282,10 @@ void TstSimCodec::faultSyntaxErrors_data()
 
 void TstSimCodec::faultSyntaxErrors()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, text);
     QFETCH(QString, message);
     QString error;
-    QVERIFY(!Fault::parse(spec, &error));
+    QVERIFY(!Fault::parse(text, &error));
     QVERIFY2(error.contains(message), qPrintable(error));
 }
 

@@ -45,6 +45,7 @@ private slots:
     void newClientReplacesOld();
     void frameLogRecordsWhatArrived();
     void incompleteFrameIsDroppedAfterSilence();
+    void moduleFrameIsLoggedNotAnswered();
     void listensOnLoopbackOnly();
     void runsInAThreadOfItsOwn();
 
@@ -259,6 +260,21 @@ void TstSimTcp::incompleteFrameIsDroppedAfterSilence()
     QCOMPARE(m_client->exchange(powerQuery(), 13).size(), 13);
     QCOMPARE(m_sim->frameLog().frames().first().kind, StreamDecoder::Kind::Noise);
     QVERIFY(m_sim->frameLog().frames().first().note.contains("incomplete"));
+}
+
+void TstSimTcp::moduleFrameIsLoggedNotAnswered()
+{
+    // The network module's query frame; its last byte is the plain byte sum.
+    QByteArray query = fromHex("FC FF BC BF A2 F9 C2 BF D5 F2 C9 D2 C4 F8 D2 B9 01 00 00 00 00 00 00 00 00 00 00 00 "
+                               "00 00 FF");
+    query.append(char(byteSum(query)));
+    m_client->send(query);
+    QVERIFY(m_client->silentFor(100));
+    QCOMPARE(m_client->exchange(powerQuery(), 13).size(), 13);
+    const LoggedFrame &f = m_sim->frameLog().frames().first();
+    QCOMPARE(f.kind, StreamDecoder::Kind::Module);
+    QCOMPARE(f.bytes, query);
+    QVERIFY(f.toLine().contains("module"));
 }
 
 void TstSimTcp::listensOnLoopbackOnly()
