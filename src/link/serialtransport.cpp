@@ -97,7 +97,14 @@ void SerialTransport::onReadyRead()
 
 void SerialTransport::onError(QSerialPort::SerialPortError error)
 {
-    // A port that disappears (adapter pulled, virtual line ended) cannot recover.
-    if (error == QSerialPort::ResourceError || error == QSerialPort::PermissionError)
-        emit lost();
+    // A port that disappears or hangs up (adapter pulled, virtual line ended)
+    // cannot recover, and an open port would report the same error on every
+    // turn of the event loop: close it and say so once.
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+        || error == QSerialPort::PermissionError) {
+        const bool wasOpen = m_port.isOpen();
+        forceClosed();
+        if (wasOpen)
+            emit lost();
+    }
 }

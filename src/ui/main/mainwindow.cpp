@@ -1,8 +1,10 @@
 #include "mainwindow.h"
 
 #include "constants.h"
+#include "edidpage.h"
 #include "firmwareinfopage.h"
 #include "folder.h"
+#include "kvgauge.h"
 #include "mergefirmwarepage.h"
 #include "pagecontrol.h"
 #include "porttagpage.h"
@@ -192,7 +194,8 @@ void TForm1::createPages()
     addPage(emptyPage("tsVW"), QStringLiteral("Video-Wall control"), false);
     addPage(emptyPage("tsInOutSetting"), QStringLiteral("Input/Output Settings"), false);
     addPage(emptyPage("tsIRRS232Setting"), QStringLiteral("IR/RS232 Settings"), false);
-    addPage(emptyPage("tsEDIDCtrl"), QStringLiteral("EDID Management"), true);
+    m_edidPage = new EdidPage(*this);
+    addPage(m_edidPage, QStringLiteral("EDID Management"), true);
     addPage(emptyPage("tsIR"), QStringLiteral("Advanced"), true);
 
     QWidget *legacy = panePage("tsFWUpgrade", "mmoMessage", "Button1", QString());
@@ -203,6 +206,12 @@ void TForm1::createPages()
     addPage(m_mergePage, QStringLiteral("Merge Firmware"), true);
 
     QWidget *upgrade = panePage("tsUGFW", "mmoMessageUpgrade", "btnClearMsgUG", QStringLiteral("Messages"));
+    tsgFWUpgrade = new TKvGauge(upgrade);
+    tsgFWUpgrade->setObjectName(QStringLiteral("tsgFWUpgrade"));
+    tsgFWUpgrade->setPrompts(m_prompts);
+    tsgFWUpgrade->setCaption(QStringLiteral("Upgrade progress"));
+    tsgFWUpgrade->setFixedSize(409, 24);
+    static_cast<QVBoxLayout *>(upgrade->layout())->insertWidget(0, tsgFWUpgrade);
     mmoMessageUpgrade = upgrade->findChild<QPlainTextEdit *>(QStringLiteral("mmoMessageUpgrade"));
     auto *clearUpgrade = upgrade->findChild<QPushButton *>(QStringLiteral("btnClearMsgUG"));
     connect(clearUpgrade, &QPushButton::clicked, this, [this] { writeUpgradeAdvice(); });
@@ -212,6 +221,10 @@ void TForm1::createPages()
     m_infoPage = new FirmwareInfoPage(*this);
     addPage(m_infoPage, QStringLiteral("Firmware Package Information"), true);
     pcContainer->setCurrentWidget(m_general);
+    connect(pcContainer, &QTabWidget::currentChanged, this, [this] {
+        if (pcContainer->currentWidget() == m_edidPage)
+            m_edidPage->tsEDIDCtrlShow();
+    });
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -234,6 +247,7 @@ void TForm1::FormShow()
     ShowStatus(Panel::Connection, m_link->Connected() ? QStringLiteral("Connected") : QStringLiteral("Disconnect"));
     tmr->start();
     ShowStatus(Panel::Clock, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    m_edidPage->prepareOnShow();
     m_general->ResetDeviceInfoLabels();
     SaveSettings();
     m_general->cbLANDevice->setToolTip(m_general->cbLANDevice->currentText());

@@ -9,7 +9,9 @@
 #include <QWidget>
 #include <memory>
 
+class EdidPage;
 class FirmwareInfoPage;
+class TKvGauge;
 class MergeFirmwarePage;
 class PageControl;
 class PortTagPage;
@@ -70,6 +72,7 @@ public:
     void btnStopClick();
 
     GeneralPage *general() const { return m_general; }
+    EdidPage *edidPage() const { return m_edidPage; }
     PageControl *pages() const { return pcContainer; }
     StatusBar *statusBar() const { return sb; }
     bool blinkPhase() const { return m_blinkPhase; }
@@ -78,6 +81,10 @@ public:
 
     // Pane of the Upgrade Firmware page and its advice text.
     QPlainTextEdit *mmoMessageUpgrade = nullptr;
+    TKvGauge *tsgFWUpgrade = nullptr;
+    // The percentage the gauge shows for the part in transfer; the upgrade
+    // resets it at the start of every part.
+    int lastPartPercent = 0;
     static QStringList upgradeAdvice();
     void writeUpgradeAdvice();
 
@@ -93,6 +100,7 @@ private:
     QWidget *panePage(const char *pageName, const char *paneName, const char *clearName,
                       const QString &paneTitle);
     void statusLine(const QString &text, bool replaceRebootLine);
+    QList<QPair<QString, class QComboBox *>> edidLists() const;
     void pause(int ms) const;
 
     QString m_programFolder;
@@ -111,6 +119,7 @@ private:
     StatusBar *sb = nullptr;
     GeneralPage *m_general = nullptr;
     PortTagPage *m_portTags = nullptr;
+    EdidPage *m_edidPage = nullptr;
     MergeFirmwarePage *m_mergePage = nullptr;
     FirmwareInfoPage *m_infoPage = nullptr;
     QTimer *tmr = nullptr;

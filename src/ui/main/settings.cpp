@@ -3,10 +3,12 @@
 #include "mainwindow.h"
 
 #include "constants.h"
+#include "edidpage.h"
 #include "porttagpage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
 
 namespace {
@@ -21,6 +23,7 @@ const QString SecInputCom = QStringLiteral("Tag of Input - COM");
 const QString SecOutputCom = QStringLiteral("Tag of Output - COM");
 const QString SecInputTcp = QStringLiteral("Tag of Input - TCP:");
 const QString SecOutputTcp = QStringLiteral("Tag of Output - TCP:");
+const QString SecEdid = QStringLiteral("EDID setting");
 const QString MacDefaults[3] = {QStringLiteral("18"), QStringLiteral("98"), QStringLiteral("66")};
 
 QString inputSection(TKvCOMControl::TControlMode mode, const QString &mac)
@@ -34,6 +37,20 @@ QString outputSection(TKvCOMControl::TControlMode mode, const QString &mac)
 }
 
 } // namespace
+
+QList<QPair<QString, QComboBox *>> TForm1::edidLists() const
+{
+    // The six EDID selections the file keeps, in the order they are written;
+    // the double spaces belong to the names.
+    return {
+        {QStringLiteral("EDID mode"), m_edidPage->edidModeList()},
+        {QStringLiteral("In  of EDID mode"), m_edidPage->setModeInputList()},
+        {QStringLiteral("Out  of Copy EDID"), m_edidPage->copyOutputList()},
+        {QStringLiteral("In  of Copy EDID"), m_edidPage->copyInputList()},
+        {QStringLiteral("Out  of Read EDID"), m_edidPage->readSourceList()},
+        {QStringLiteral("In  of Download EDID"), m_edidPage->downloadTargetList()},
+    };
+}
 
 void TForm1::LoadSettings()
 {
@@ -70,6 +87,13 @@ void TForm1::LoadSettings()
 
     LoadPortLabels(m_link->ControlMode(), m_state.CurrentDeviceMac);
 
+    m_edidPage->BuildPortLists();
+    for (const auto &[key, list] : edidLists()) {
+        const int at = list->findText(m_ini.readString(SecEdid, key), Qt::MatchExactly);
+        list->setCurrentIndex(at >= 0 ? at : (list->count() > 0 ? 0 : -1));
+    }
+    m_edidPage->saveEdidPath()->clear();
+    m_edidPage->openEdidPath()->clear();
     g.cbDisplayTag->setChecked(true);
     for (int i = 0; i < 3; ++i)
         m_macPrefix[i] = m_ini.readString(SecMacBytes, QStringLiteral("MAC ID B%1").arg(i + 1), MacDefaults[i]);
@@ -90,6 +114,10 @@ void TForm1::SaveSettings()
     for (int i = 0; i < devices.size(); ++i)
         m_ini.writeString(SecTcpDeviceList, QStringLiteral("Device No.%1").arg(i + 1), devices[i]);
     SavePortLabels(m_link->ControlMode(), m_state.CurrentDeviceMac);
+    for (const auto &[key, list] : edidLists())
+        m_ini.writeString(SecEdid, key, list->currentText());
+    m_ini.writeString(SecEdid, QStringLiteral("Save EDID file"), m_edidPage->saveEdidPath()->text());
+    m_ini.writeString(SecEdid, QStringLiteral("Open EDID file"), m_edidPage->openEdidPath()->text());
     m_ini.writeBool(QStringLiteral("Display tag"), QStringLiteral("Value"), g.cbDisplayTag->isChecked());
     for (int i = 0; i < 3; ++i)
         m_ini.writeString(SecMacBytes, QStringLiteral("MAC ID B%1").arg(i + 1), m_macPrefix[i]);

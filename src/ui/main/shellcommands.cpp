@@ -3,6 +3,8 @@
 #include "mainwindow.h"
 
 #include "eventtexts.h"
+#include "kvgauge.h"
+#include "partidentity.h"
 #include "prompts.h"
 #include "statusbar.h"
 #include "timing.h"
@@ -122,9 +124,15 @@ void TForm1::linkEvent(const LinkEvent &event)
         ShowStatus(Panel::Message, QString());
         break;
     case LinkEventId::PartWriteFailed:
-        if (mmoMessage)
-            mmoMessage->appendPlainText(event.text);
+        mmoMessage->appendPlainText(PartIdentity::writeFailedLine(event.wParam, event.lParam));
         m_flags.PartDeclined = true;
+        break;
+    case LinkEventId::PartProgress:
+        if (event.lParam != lastPartPercent) {
+            lastPartPercent = int(event.lParam);
+            tsgFWUpgrade->setCaption(PartIdentity::progressCaption(event.wParam));
+            tsgFWUpgrade->setProgress(lastPartPercent);
+        }
         break;
     case LinkEventId::LinkStatusLine:
         statusLine(event.text, event.lParam == 1);
@@ -133,7 +141,6 @@ void TForm1::linkEvent(const LinkEvent &event)
         if (event.lParam == 1)
             ShowStatus(Panel::Status, event.text);
         break;
-    case LinkEventId::PartProgress:
     case LinkEventId::LinkRxBytes:
     case LinkEventId::LinkTraceFrame:
     case LinkEventId::LinkTraceText:
