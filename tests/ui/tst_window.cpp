@@ -286,6 +286,14 @@ void TestWindow::vanishedPortDisconnects()
     QCOMPARE(g->cbCOMList->currentText(), QStringLiteral("ttyVMui2"));
     QVERIFY(m_window->link().Connected());
 
+    // The matrix hangs up: the line is closed and the next tick shows it.
+    m_sim->hangUp();
+    QTRY_VERIFY(!m_window->link().Connected());
+    m_window->tmrTimer();
+    QCOMPARE(panel(1), QStringLiteral("Disconnect"));
+    g->btnConnect->click();
+    QCOMPARE(panel(1), QStringLiteral("Connected: ttyVMui2"));
+
     m_sim->closeSerialLine();
     m_ports = {QStringLiteral("ttyS0")};
     m_window->tmrTimer();
