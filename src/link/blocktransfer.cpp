@@ -23,6 +23,10 @@ constexpr quint16 ReadAgain = 0x00FF; // the same chunk once more
 constexpr quint16 PrepareErase = 0x0080;
 constexpr quint16 PrepareWrite = 0x0010;
 
+// An EDID read that runs past these never had a last chunk: a peer gone wrong.
+constexpr int MaxReadChunks = 4096;
+constexpr qsizetype MaxReadBytes = 64 * 1024;
+
 constexpr quint8 BoardInfoMore = 0xAA;
 constexpr quint8 BoardInfoLast = 0x56;
 constexpr int BoardInfoMaxFailures = 5; // the sixth failure gives up
@@ -152,7 +156,17 @@ void TKvCOMControl::ReadBlockData(const Frame::Bytes13 &opening, ReplyRecord &re
     ReceivedData.clear();
     bool restart = true; // no chunk accepted yet
     bool last = false;
+    int chunks = 0;
     while (!last) {
+        if (++chunks > MaxReadChunks || ReceivedData.size() > MaxReadBytes) {
+            qCWarning(lcLinkTrace).noquote() << QStringLiteral("EDID read: %1 bytes in %2 chunks and no last chunk; "
+                                                               "read given up")
+                                                    .arg(ReceivedData.size())
+                                                    .arg(chunks - 1);
+            reply.done = false;
+            post(LinkEventId::LinkSendFailed);
+            return;
+        }
         if (aborted()) {
             reply.done = false;
             return;
@@ -564,6 +578,18 @@ void TKvCOMControl::GetBoardInfoExt(const std::array<quint8, 8> &request, BoardI
         int n = qMin(total, int(Frame::MaxChunk));
         do {
             QCoreApplication::processEvents();
+            if (n == 0 && ReceivedData.size() < total) {
+                // Nothing more announced before the whole block arrived.
+                qCWarning(lcLinkTrace).noquote()
+                    << QStringLiteral("board information read: no further data announced at %1 of %2 bytes; "
+                                      "attempt failed")
+                           .arg(ReceivedData.size())
+                           .arg(total);
+                ReceivedData.clear();
+                ++failures;
+                reply.done = false;
+                break;
+            }
             if (!sendFrame(Frame::toByteArray(frame), ReceiveState::Kind::DataBlock, reply))
                 return;
             traceFrame(QStringLiteral("[%1]GetBoardInfoExtData\r\n").arg(failures), frame.data(), 0);

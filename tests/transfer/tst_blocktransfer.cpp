@@ -85,7 +85,8 @@ private slots:
     void boardInfoWriteRestartsFromOpening();
     void boardInfoWriteGivesUpAfterSixFailures();
     void boardInfoReadRestartsFromFirstRequest();
-    void boardInfoReadOversizedAnnouncement();
+    void boardInfoReadBadAnnouncement_data();
+    void boardInfoReadBadAnnouncement();
 
 private:
     void connectLink();
@@ -436,12 +437,13 @@ void TestBlockTransfer::edidReadRequestSequence()
 
 void TestBlockTransfer::edidReadFailures_data()
 {
-    QTest::addColumn<int>("fault"); // 0 oversized p2, 1 refusal (13 bytes), 2 corrupt, 3 hang up
+    QTest::addColumn<int>("fault"); // 0 oversized p2, 1 refusal (13 bytes), 2 corrupt, 3 hang up, 4 no end
     QTest::addColumn<LinkEventId>("event");
     QTest::newRow("announces 300 bytes") << 0 << LinkEventId::LinkSendFailed;
     QTest::newRow("13-byte refusal never completes") << 1 << LinkEventId::LinkTimeout;
     QTest::newRow("always corrupt") << 2 << LinkEventId::LinkSendFailed;
     QTest::newRow("peer hangs up mid-read") << 3 << LinkEventId::LinkAccessFailed;
+    QTest::newRow("empty chunks, never the last") << 4 << LinkEventId::LinkSendFailed;
 }
 
 void TestBlockTransfer::edidReadFailures()
@@ -458,6 +460,8 @@ void TestBlockTransfer::edidReadFailures()
             return TransferPeer::Answer{TransferPeer::dataReply(f, 0x56, 300, pattern(256))};
         case 1:
             return TransferPeer::Answer{TransferPeer::reply(f, 0xFF)};
+        case 4:
+            return TransferPeer::Answer{TransferPeer::dataReply(f, 0xAA, 0, {})};
         default:
             return TransferPeer::Answer{TransferPeer::dataReply(f, 0xAA, 128, pattern(128), fault == 2)};
         }
@@ -466,6 +470,8 @@ void TestBlockTransfer::edidReadFailures()
         for (int i = 0; i < 5; ++i)
             QTest::ignoreMessage(QtWarningMsg, "EDID read: data reply announces 300 data bytes, more than the 256 "
                                                "a reply carries; attempt failed");
+    if (fault == 4)
+        QTest::ignoreMessage(QtWarningMsg, "EDID read: 0 bytes in 4096 chunks and no last chunk; read given up");
     connectLink();
     m_link->ReceivedData = "old";
     ReplyRecord reply;
@@ -629,17 +635,29 @@ void TestBlockTransfer::boardInfoReadRestartsFromFirstRequest()
     QCOMPARE(m_events.outcomes(), QList<LinkEventId>{LinkEventId::LinkTransferDone});
 }
 
-void TestBlockTransfer::boardInfoReadOversizedAnnouncement()
+void TestBlockTransfer::boardInfoReadBadAnnouncement_data()
 {
-    // A data reply that announces 0x0150 bytes for the chunk after it.
+    QTest::addColumn<int>("following");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("more than a reply holds")
+        << 0x150 << "board information read: data reply announces 336 data bytes, more than the 256 a reply "
+                    "carries; attempt failed";
+    QTest::newRow("nothing more before the end")
+        << 0 << "board information read: no further data announced at 256 of 512 bytes; attempt failed";
+}
+
+void TestBlockTransfer::boardInfoReadBadAnnouncement()
+{
+    // The opening announces 512 bytes; the first data reply announces what follows.
+    QFETCH(int, following);
+    QFETCH(QString, warning);
     m_peer->script = [&](const QByteArray &f, int index) {
         if (index == 0)
             return TransferPeer::Answer{TransferPeer::reply(f, 0x00, fromHex("02 03 04 05 00 02 00"))};
-        return TransferPeer::Answer{infoReply(f, 0x150, pattern(256))};
+        return TransferPeer::Answer{infoReply(f, following, pattern(256))};
     };
     for (int i = 0; i < 6; ++i)
-        QTest::ignoreMessage(QtWarningMsg, "board information read: data reply announces 336 data bytes, more "
-                                           "than the 256 a reply carries; attempt failed");
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     connectLink();
     BoardInfoResult result;
     m_link->GetBoardInfoExt(BoardRequest, result);
