@@ -68,6 +68,7 @@ private slots:
     void partOpeningStatuses_data();
     void partOpeningStatuses();
     void erasedFormPreparesFirst();
+    void dataFrameTraces();
     void partIdentityTexts_data();
     void partIdentityTexts();
 
@@ -292,6 +293,34 @@ void TestBlockTransfer::erasedFormPreparesFirst()
     QCOMPARE(done.wParam, qint64(0x0109)); // no instance byte in the erase-first form
     QCOMPARE(done.lParam, qint64(0x0105));
     QCOMPARE(applyStatusLines(m_events.events), QStringList());
+}
+
+void TestBlockTransfer::dataFrameTraces()
+{
+    m_events.trace = true;
+    m_peer->lengthOf = [](const QByteArray &, int index) { return index < 3 ? 13 : 270; };
+    m_peer->script = [](const QByteArray &f, int index) {
+        return TransferPeer::Answer{TransferPeer::reply(f, index == 0 ? 0xAA : 0x00)};
+    };
+    connectLink();
+    m_link->DataToSend = pattern(10);
+    ReplyRecord reply;
+    m_link->WritePartErased(Frame::build(0x30, 0x01, 0x0002, 0, 0, 0), reply);
+    QVERIFY(reply.done);
+    QStringList data, received;
+    for (const LinkEvent &e : m_events.events) {
+        if (e.id == LinkEventId::LinkTraceText && e.text.contains(QLatin1String("send data:")))
+            data << e.text;
+        if (e.id == LinkEventId::LinkTraceFrame && e.text.startsWith(QLatin1String("rcv cmd:   ")))
+            received << e.text;
+    }
+    QCOMPARE(data.size(), 1);
+    QVERIFY2(data[0].startsWith(QLatin1String("[1]send data:\r\n0xA5, 0x5B, 0x30, 0x01, |0x56, 0x00, |0x0A, 0x00, "
+                                              "|0x02, 0x00, |0x00, 0x00, |")),
+             qPrintable(data[0].left(80)));
+    QCOMPARE(data[0].count(QLatin1String("0x")), 270);
+    QCOMPARE(received.size(), 1);
+    QVERIFY(received[0].endsWith(QLatin1String(", RC=8888")));
 }
 
 void TestBlockTransfer::partIdentityTexts_data()
