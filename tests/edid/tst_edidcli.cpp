@@ -12,7 +12,7 @@
 #include <QTest>
 
 namespace {
-const QString SimAddress = QStringLiteral("127.0.3.2");
+const QString SimAddress = QStringLiteral("127.0.7.2");
 }
 
 class TestEdidCli : public QObject {

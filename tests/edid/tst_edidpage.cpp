@@ -19,7 +19,7 @@
 #include <QTest>
 
 namespace {
-const QHostAddress SimAddress(QStringLiteral("127.0.3.1"));
+const QHostAddress SimAddress(QStringLiteral("127.0.7.1"));
 
 QList<LoggedFrame> commandFrames(VirtualMatrix &sim)
 {

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QHostAddress PeerAddress(QStringLiteral("127.0.2.1"));
+const QHostAddress PeerAddress(QStringLiteral("127.0.7.3"));
 
 QByteArray pattern(int n, int seed = 0)
 {
