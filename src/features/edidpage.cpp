@@ -44,7 +44,7 @@ quint16 userMemoryCode(int memory)
     return quint16(TargetBase + memory * TargetUserStep);
 }
 
-void setIndexKept(QComboBox *box, const QStringList &items)
+void fillList(QComboBox *box, const QStringList &items)
 {
     const QSignalBlocker block(box);
     box->clear();
@@ -344,17 +344,17 @@ void EdidPage::BuildPortLists()
     for (int n = 1; n <= 8; ++n)
         inputs << portItem(true, n);
     inputs << QStringLiteral("All Inputs");
-    setIndexKept(cbSetEDIDModeInput, inputs);
-    setIndexKept(cbCopyEDIDInput, inputs);
+    fillList(cbSetEDIDModeInput, inputs);
+    fillList(cbCopyEDIDInput, inputs);
     inputs << QStringLiteral("User EDID 1 Memory") << QStringLiteral("User EDID 2 Memory");
-    setIndexKept(cbDownloadEDIDInput, inputs);
+    fillList(cbDownloadEDIDInput, inputs);
 
     QStringList outputs{QStringLiteral("Select Output")};
     for (int n = 1; n <= 8; ++n)
         outputs << portItem(false, n);
-    setIndexKept(cbCopyEDIDOutput, outputs);
+    fillList(cbCopyEDIDOutput, outputs);
     outputs << QStringLiteral("User EDID 1 Memory") << QStringLiteral("User EDID 2 Memory");
-    setIndexKept(cbReadEDIDDataOutput, outputs);
+    fillList(cbReadEDIDDataOutput, outputs);
 }
 
 void EdidPage::RefreshPortLists()
