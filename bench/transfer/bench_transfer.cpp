@@ -92,20 +92,24 @@ struct Result {
     int chunks = 0;
     QList<qint64> gaps;
 
-    // Fastest, median and slowest chunk in ms, the first (opening) left out.
-    QString spread() const
+    // Chunk times in ns, sorted, the first (it includes the opening) left out.
+    QList<qint64> sorted() const
     {
         QList<qint64> g = gaps.mid(1);
+        std::sort(g.begin(), g.end());
+        return g;
+    }
+    double medianMs() const
+    {
+        const QList<qint64> g = sorted();
+        return g.isEmpty() ? 0 : g[g.size() / 2] / 1e6;
+    }
+    // Fastest, median and slowest chunk in ms.
+    QString spread() const
+    {
+        const QList<qint64> g = sorted();
         if (g.isEmpty())
             return QString();
-        if (qEnvironmentVariableIsSet("BENCH_GAPS")) {
-            QStringList slow;
-            for (int i = 0; i < g.size(); ++i)
-                if (g[i] > g[0] * 12 / 10 + 3000000)
-                    slow << QStringLiteral("%1:%2").arg(i + 1).arg(g[i] / 1e6, 0, 'f', 1);
-            std::fprintf(stderr, "slow chunks: %s\n", qPrintable(slow.join(QLatin1Char(' '))));
-        }
-        std::sort(g.begin(), g.end());
         return QStringLiteral("chunks %1 / %2 / %3 ms")
             .arg(g.first() / 1e6, 0, 'f', 3)
             .arg(g[g.size() / 2] / 1e6, 0, 'f', 3)
@@ -162,6 +166,31 @@ Result runOne(bool serial, int baud, const QByteArray &image)
     return r;
 }
 
+// How often this machine oversleeps a 1 ms sleep by more than 10 ms: such
+// stalls land in single chunks and raise the mean over the median.
+QString sleepJitter()
+{
+    constexpr int RunMs = 3000;
+    QElapsedTimer run;
+    run.start();
+    int sleeps = 0, stalls = 0;
+    qint64 worst = 0;
+    while (run.elapsed() < RunMs) {
+        QElapsedTimer one;
+        one.start();
+        QThread::msleep(1);
+        const qint64 ns = one.nsecsElapsed();
+        worst = std::max(worst, ns);
+        stalls += ns > 10'000'000;
+        ++sleeps;
+    }
+    return QStringLiteral("%1 of %2 sleeps of 1 ms took over 10 ms in %3 s, the longest %4 ms")
+        .arg(stalls)
+        .arg(sleeps)
+        .arg(RunMs / 1000)
+        .arg(worst / 1e6, 0, 'f', 1);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -186,6 +215,7 @@ int main(int argc, char **argv)
         image[i] = char((i * 131 + (i >> 8)) & 0xFF);
 
     std::printf("WritePartDirect, %d bytes (%d chunks of up to 256)\n", size, (size + 255) / 256);
+    std::printf("machine: %s\n", qPrintable(sleepJitter()));
     bool allOk = true;
     for (const int baud : {115200, 57600}) {
         if (!only.isEmpty() && only != QStringLiteral("serial%1").arg(baud))
@@ -194,9 +224,10 @@ int main(int argc, char **argv)
         allOk &= r.ok;
         const double floorMs = ChunkWireBytes * BitsPerByte * 1000.0 / baud;
         const double perChunk = r.chunks ? r.seconds * 1000.0 / r.chunks : 0;
-        std::printf("serial %6d baud: %s %8.2f s, %7.3f ms/chunk, floor %.3f ms/chunk, %.3f x floor (%s)\n",
+        std::printf("serial %6d baud: %s %8.2f s, %7.3f ms/chunk, floor %.3f ms/chunk, %.3f x floor, "
+                    "median chunk %.3f x floor (%s)\n",
                     baud, r.ok ? "ok    " : "FAILED", r.seconds, perChunk, floorMs, perChunk / floorMs,
-                    qPrintable(r.spread()));
+                    r.medianMs() / floorMs, qPrintable(r.spread()));
     }
     if (only.isEmpty() || only == QLatin1String("tcp")) {
         const Result r = runOne(false, 0, image);
