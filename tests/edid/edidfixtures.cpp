@@ -1,9 +1,5 @@
 #include "edidfixtures.h"
 
-#include "hex.h"
-
-#include <QFile>
-
 namespace EdidFixtures {
 
 namespace {
@@ -53,14 +49,6 @@ QByteArray withHeaderByte(const QByteArray &edid, int value)
     QByteArray e = withByte(edid, 1, value);
     e[255] = char(quint8(e[255]) + quint8(edid[1]) - quint8(value));
     return e;
-}
-
-QByteArray fromFixture(const QString &name)
-{
-    QFile f(QStringLiteral(EDID_FIXTURES) + QLatin1Char('/') + name);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return fromHex(QString::fromLatin1(f.readAll()));
 }
 
 } // namespace EdidFixtures

@@ -16,7 +16,5 @@ QByteArray withByte(const QByteArray &edid, int i, int value);
 // The EDID with header byte 1 replaced and byte 255 adjusted, so that only
 // the header is wrong.
 QByteArray withHeaderByte(const QByteArray &edid, int value);
-// The bytes of a hex fixture in tests/edid/fixtures.
-QByteArray fromFixture(const QString &name);
 
 } // namespace EdidFixtures
