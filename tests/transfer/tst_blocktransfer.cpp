@@ -65,6 +65,8 @@ private slots:
     void partChunking_data();
     void partChunking();
     void chunkIndexCountsAcceptedChunksOnly();
+    void partChunkFailures_data();
+    void partChunkFailures();
     void partOpeningStatuses_data();
     void partOpeningStatuses();
     void erasedFormPreparesFirst();
@@ -214,6 +216,59 @@ void TestBlockTransfer::chunkIndexCountsAcceptedChunksOnly()
     QCOMPARE(m_events.count(LinkEventId::PartWriteFailed), 1);
     QVERIFY(!m_flags.PartDeclined); // the accepted chunk cleared it again
     QCOMPARE(m_events.outcomes().last(), LinkEventId::LinkTransferDone);
+}
+
+void TestBlockTransfer::partChunkFailures_data()
+{
+    // What the peer does from chunk 2 of a 1000-byte part on.
+    QTest::addColumn<int>("fault"); // 0 silence, 1 garbled reply, 2 declined, 3 window closing
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<QList<LinkEventId>>("outcomes");
+    const QList<LinkEventId> progress{LinkEventId::PartProgress, LinkEventId::PartProgress};
+    QTest::newRow("peer goes silent") << 0 << false << progress + QList<LinkEventId>{LinkEventId::LinkTimeout};
+    QTest::newRow("garbled five times") << 1 << false << progress + QList<LinkEventId>{LinkEventId::LinkSendFailed};
+    QTest::newRow("declined five times") << 2 << true
+                                         << progress + QList<LinkEventId>(5, LinkEventId::PartWriteFailed);
+    QTest::newRow("window closing") << 3 << false << progress;
+}
+
+void TestBlockTransfer::partChunkFailures()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, done);
+    QFETCH(QList<LinkEventId>, outcomes);
+    m_peer->lengthOf = TransferPeer::directAfter(1);
+    m_peer->script = [&](const QByteArray &f, int index) {
+        if (index == 0)
+            return TransferPeer::Answer{TransferPeer::reply(f, 0xAA)};
+        if (word(f, 4) < 2)
+            return TransferPeer::Answer{ok(f)};
+        switch (fault) {
+        case 0:
+            return TransferPeer::Answer{};
+        case 1: {
+            QByteArray r = ok(f);
+            r[3] = char(0x01); // another command's echo
+            return TransferPeer::Answer{r};
+        }
+        case 2:
+            return TransferPeer::Answer{TransferPeer::reply(f, 0x44)};
+        default:
+            m_flags.AbortRequested = true;
+            return TransferPeer::Answer{};
+        }
+    };
+    connectLink();
+    m_link->DataToSend = pattern(1000);
+    ReplyRecord reply;
+    m_link->WritePartDirect(Frame::build(0x20, 0x02, 0x0004, 0, 0x0001, 0x0002), reply);
+    QCOMPARE(reply.done, done);
+    QCOMPARE(m_events.outcomes(), outcomes);
+    QList<int> indexes;
+    for (const QByteArray &f : dataFrames(m_peer->received, 1))
+        indexes << word(f, 4);
+    const QList<int> sent = fault == 3 ? QList<int>{0, 1, 2} : QList<int>{0, 1, 2, 2, 2, 2, 2};
+    QCOMPARE(indexes, sent);
 }
 
 void TestBlockTransfer::partOpeningStatuses_data()
