@@ -8,6 +8,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr qint64 NsPerSecond = 1000000000;
+constexpr qint64 MaxNapNs = 2000000; // the longest exact sleep of one pump
 constexpr int ReadBlock = 4096;
 
 struct Rate {
@@ -261,7 +264,24 @@ void SerialLine::write(const QByteArray &bytes)
 
 void SerialLine::pump()
 {
-    const qint64 now = m_clock.nsecsElapsed();
+    // Timers wake in whole milliseconds, and early (see schedule): the last
+    // stretch is slept exactly, up to the end of what falls due within the
+    // next MaxNapNs, so that a frame's last byte is handed over when the wire
+    // would deliver it, never before and not a millisecond after.
+    qint64 now = m_clock.nsecsElapsed();
+    qint64 target = -1;
+    for (const QList<qint64> *due : {&m_rxDue, &m_txDue})
+        for (qint64 d : *due) {
+            if (d > now + MaxNapNs)
+                break;
+            target = std::max(target, d);
+        }
+    if (target > now) {
+        const qint64 napNs = target - now;
+        const timespec nap{time_t(napNs / NsPerSecond), long(napNs % NsPerSecond)};
+        ::nanosleep(&nap, nullptr);
+        now = m_clock.nsecsElapsed();
+    }
 
     qsizetype n = 0;
     while (n < m_txDue.size() && m_txDue[n] <= now)
@@ -300,8 +320,9 @@ void SerialLine::schedule()
         m_timer->stop();
         return;
     }
+    // Rounded down: pump sleeps the rest.
     const qint64 waitNs = next - m_clock.nsecsElapsed();
-    const int waitMs = waitNs <= 0 ? 0 : int((waitNs + 999999) / 1000000);
+    const int waitMs = waitNs <= 0 ? 0 : int(waitNs / 1000000);
     if (!m_timer->isActive() || m_timer->remainingTime() > waitMs)
         m_timer->start(waitMs);
 }
