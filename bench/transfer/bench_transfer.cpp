@@ -199,13 +199,16 @@ int main(int argc, char **argv)
     int size = DefaultSize;
     QString only;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--size"))
+    bool usage = false;
+    for (int i = 1; i < args.size(); i += 2) {
+        if (i + 1 < args.size() && args[i] == QLatin1String("--size"))
             size = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--only"))
+        else if (i + 1 < args.size() && args[i] == QLatin1String("--only"))
             only = args[i + 1];
+        else
+            usage = true; // --help, or anything unknown
     }
-    if (size <= 0) {
+    if (usage || size <= 0) {
         std::fprintf(stderr, "usage: bench_transfer [--size BYTES] [--only serial115200|serial57600|tcp]\n");
         return 2;
     }
