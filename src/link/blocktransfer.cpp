@@ -107,6 +107,26 @@ bool TKvCOMControl::waitEnds(WaitOutcome outcome, ReplyRecord &reply)
     return false;
 }
 
+TKvCOMControl::Attempt TKvCOMControl::chunkAttempt(const QByteArray &frame, ReceiveState::Kind kind, int attempt,
+                                                   ReplyRecord &reply, const std::function<void()> &afterSend)
+{
+    if (!sendFrame(frame, kind, reply))
+        return Attempt::Stop;
+    if (afterSend)
+        afterSend();
+    const TimingProfile &t = TimingProfile::current();
+    const WaitOutcome outcome = waitForFrame(t.tickMs, t.replyTicks);
+    if (waitEnds(outcome, reply))
+        return Attempt::Stop;
+    if (outcome != WaitOutcome::RanOut)
+        return Attempt::Replied;
+    if (attempt < t.attempts)
+        return Attempt::Retry; // sent again at once
+    reply.done = false;
+    post(LinkEventId::LinkTimeout);
+    return Attempt::Stop;
+}
+
 bool TKvCOMControl::dataLengthFits(int length, const char *transfer)
 {
     if (length <= Frame::MaxChunk)
@@ -173,17 +193,10 @@ void TKvCOMControl::ReadBlockData(const Frame::Bytes13 &opening, ReplyRecord &re
         }
         bool accepted = false;
         for (int attempt = 1; attempt <= t.attempts && !accepted; ++attempt) {
-            if (!sendFrame(Frame::toByteArray(request), ReceiveState::Kind::DataBlock, reply))
+            const Attempt sent = chunkAttempt(Frame::toByteArray(request), ReceiveState::Kind::DataBlock, attempt, reply);
+            if (sent == Attempt::Stop)
                 return;
-            const WaitOutcome outcome = waitForFrame(t.tickMs, t.replyTicks);
-            if (waitEnds(outcome, reply))
-                return;
-            if (outcome == WaitOutcome::RanOut) {
-                if (attempt == t.attempts) {
-                    reply.done = false;
-                    post(LinkEventId::LinkTimeout);
-                    return;
-                }
+            if (sent == Attempt::Retry) {
                 // The chunk may have been sent and lost on the way: asking for
                 // the next one would skip it, so ask for it again.
                 Frame::setWord(request, 1, restart ? ReadFirst : ReadAgain);
@@ -254,20 +267,13 @@ void TKvCOMControl::WriteBlockData(const Frame::Bytes13 &opening, ReplyRecord &r
             data.mid(position, n), Frame::DataFrameLength);
         bool accepted = false;
         for (int attempt = 1; attempt <= t.attempts && !accepted; ++attempt) {
-            if (!sendFrame(frame, ReceiveState::Kind::Reply, reply))
+            const Attempt sent = chunkAttempt(frame, ReceiveState::Kind::Reply, attempt, reply, [&] {
+                traceData(QString(), QStringLiteral("send data:\r\n"), frame);
+            });
+            if (sent == Attempt::Stop)
                 return;
-            traceData(QString(), QStringLiteral("send data:\r\n"), frame);
-            const WaitOutcome outcome = waitForFrame(t.tickMs, t.replyTicks);
-            if (waitEnds(outcome, reply))
-                return;
-            if (outcome == WaitOutcome::RanOut) {
-                if (attempt == t.attempts) {
-                    reply.done = false;
-                    post(LinkEventId::LinkTimeout);
-                    return;
-                }
+            if (sent == Attempt::Retry)
                 continue;
-            }
             std::copy_n(m_rx.buffer(), Frame::CommandLength, reply.bytes.begin());
             if (Frame::replyWellFormed(reply.bytes.data(), opening) && reply.status() == Frame::StatusAccepted) {
                 position += n;
@@ -369,24 +375,17 @@ void TKvCOMControl::writePart(const Frame::Bytes13 &header, ReplyRecord &reply, 
         bool accepted = false;
         bool declined = false;
         for (int attempt = 1; attempt <= t.attempts && !accepted; ++attempt) {
-            if (!sendFrame(frame, ReceiveState::Kind::Reply, reply))
+            const Attempt sent = chunkAttempt(frame, ReceiveState::Kind::Reply, attempt, reply, [&] {
+                if (trace)
+                    traceData(QString(),
+                              erased ? QStringLiteral("[%1]send data:\r\n").arg(attempt)
+                                     : QStringLiteral("send data:\r\n"),
+                              frame);
+            });
+            if (sent == Attempt::Stop)
                 return;
-            if (trace)
-                traceData(QString(),
-                          erased ? QStringLiteral("[%1]send data:\r\n").arg(attempt)
-                                 : QStringLiteral("send data:\r\n"),
-                          frame);
-            const WaitOutcome outcome = waitForFrame(t.tickMs, t.replyTicks);
-            if (waitEnds(outcome, reply))
-                return;
-            if (outcome == WaitOutcome::RanOut) {
-                if (attempt == t.attempts) {
-                    reply.done = false;
-                    post(LinkEventId::LinkTimeout);
-                    return;
-                }
+            if (sent == Attempt::Retry)
                 continue;
-            }
             std::copy_n(m_rx.buffer(), Frame::CommandLength, reply.bytes.begin());
             traceFrame(QStringLiteral("rcv cmd:   "), reply.bytes.data(), 8888);
             const bool wellFormed = Frame::replyWellFormed(reply.bytes.data(), chunkHeader);

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QEventLoop;
 class SerialTransport;
@@ -108,6 +109,13 @@ private:
     // Block transfers (blocktransfer.cpp).
     bool sendFrame(const QByteArray &bytes, ReceiveState::Kind kind, ReplyRecord &reply);
     bool waitEnds(WaitOutcome outcome, ReplyRecord &reply);
+    // One attempt of a chunk or request: send, then wait. Replied: the answer
+    // is in the receive buffer. Retry: it ran out before the last attempt.
+    // Stop: the transfer is over (aborted, transport lost, or the last attempt
+    // ran out, reported with LinkTimeout).
+    enum class Attempt { Replied, Retry, Stop };
+    Attempt chunkAttempt(const QByteArray &frame, ReceiveState::Kind kind, int attempt, ReplyRecord &reply,
+                         const std::function<void()> &afterSend = {});
     void writePart(const Frame::Bytes13 &header, ReplyRecord &reply, bool erased);
     bool prepareErasedPart(const Frame::Bytes13 &header, quint32 identity, quint32 version, ReplyRecord &reply);
     bool dataLengthFits(int length, const char *transfer);
