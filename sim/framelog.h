@@ -18,7 +18,9 @@ struct LoggedFrame {
     StreamDecoder::Kind kind = StreamDecoder::Kind::Command;
     QByteArray bytes;    // as received
     SimFrame::Header header; // decoded fields of command and data frames
-    int chunk = -1;      // chunk index inside a transfer, -1 outside
+    // Chunk index inside a transfer, -1 outside. Block-read requests are logged
+    // as Command frames with the chunk they ask for (chunk >= 0).
+    int chunk = -1;
     QString note;        // what the device made of it: faults, refusals, results
 
     bool isFrame() const { return kind == StreamDecoder::Kind::Command || kind == StreamDecoder::Kind::Data; }
