@@ -81,6 +81,7 @@ void GeneralPage::showConnectionState()
 {
     TKvCOMControl &link = m_shell.link();
     const bool connected = link.Connected();
+    m_shownConnected = connected;
     cbCOMList->setEnabled(!connected);
     cbBRList->setEnabled(!connected);
     imgOpen->setVisible(connected);

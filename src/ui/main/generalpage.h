@@ -42,6 +42,7 @@ public:
     void RescanComPorts();
     // Shows the connected or disconnected state (indicator, button, panel).
     void showConnectionState();
+    bool shownConnected() const { return m_shownConnected; }
     // Adds a device-list entry at its sorted place; returns its index.
     int addDeviceEntry(const QString &entry);
     QStringList deviceEntries() const;
@@ -95,4 +96,5 @@ private:
     ShellServices &m_shell;
     PortLabelHost &m_labels;
     Glyphs::Power m_glyph = Glyphs::Power::Undetermined;
+    bool m_shownConnected = false;
 };

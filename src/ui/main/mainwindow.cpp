@@ -139,6 +139,9 @@ void TForm1::FormCreate()
     m_flags.LinkHealthy = true;
     setWindowTitle(caption);
 
+    // A fixed border: minimise allowed, no maximise.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);
 
     tmr = new QTimer(this);
@@ -293,7 +296,7 @@ void TForm1::tmrTimer()
 {
     m_general->RescanComPorts();
     // A connection the peer dropped while idle: show it as it is now.
-    if (m_flags.CommandReady && m_general->imgOpen->isVisible() && !m_link->Connected()) {
+    if (m_flags.CommandReady && m_general->shownConnected() && !m_link->Connected()) {
         m_link->CloseLink();
         m_general->showConnectionState();
     }
