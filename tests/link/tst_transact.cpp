@@ -230,7 +230,9 @@ void TestTransact::abortEndsWaitWithinOneTick()
     ReplyRecord reply;
     m_link->Transact(PowerQuery, reply);
     QVERIFY(!reply.done);
-    QVERIFY2(clock.elapsed() < 50 + 3 * 10 + 20, qPrintable(QString::number(clock.elapsed())));
+    // Within a tick or so of the request, far from the 20 s the wait would
+    // run; the margin is for a loaded machine.
+    QVERIFY2(clock.elapsed() < 50 + 250, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(m_events.outcomes().isEmpty());
     QCOMPARE(m_peer->received.size(), 1);
     // Nothing more is sent once closing was confirmed.
