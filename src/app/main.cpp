@@ -12,6 +12,9 @@ int main(int argc, char *argv[])
     TForm1 window(QCoreApplication::applicationDirPath());
     if (window.neverShow())
         return 0;
+    // Service staff reach the pages this edition hides.
+    if (app.arguments().contains(QLatin1String("--service-pages")))
+        window.setServicePages(true);
     window.show();
     return app.exec();
 }

@@ -2,6 +2,7 @@
 // two that stay hidden in this edition.
 #include "edidpage.h"
 
+#include "serviceonly.h"
 #include "shellservices.h"
 
 #include <QComboBox>
@@ -53,8 +54,8 @@ void EdidPage::buildUi()
     left->addStretch(1);
     columns->addLayout(left);
     columns->addWidget(buildContent(), 1);
-    GroupBox15->setVisible(false);
-    GroupBox30->setVisible(false);
+    ServiceOnly::mark(GroupBox15);
+    ServiceOnly::mark(GroupBox30);
 }
 
 QGroupBox *EdidPage::buildDataControl()

@@ -11,7 +11,9 @@
 #include "timing.h"
 #include "virtualmatrix.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenuBar>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -45,6 +47,7 @@ private slots:
     void cleanup();
 
     void startUp();
+    void servicePagesShowWhatTheEditionHides();
     void unwritableFolder();
     void connectAndDisconnectOverTcp();
     void failedConnect();
@@ -179,6 +182,37 @@ void TestWindow::startUp()
     QCOMPARE(ini.readString(QStringLiteral("COM port"), QStringLiteral("Baudrate")), QStringLiteral("57600"));
     QVERIFY(!ini.valueExists(QStringLiteral("COM port"), QStringLiteral("Name")));
     QCOMPARE(ini.sectionValues(QStringLiteral("MAC ID Bytes")), (QStringList{"18", "98", "66"}));
+}
+
+void TestWindow::servicePagesShowWhatTheEditionHides()
+{
+    makeWindow();
+    PageControl *pages = m_window->pages();
+    const QSize client = pages->size() + QSize(0, m_window->statusBar()->height());
+    auto *action = m_window->findChild<QAction *>(QStringLiteral("mnuServicePages"));
+    QVERIFY(action && action->isCheckable() && !action->isChecked());
+    QWidget *tags = m_window->findChild<QWidget *>(QStringLiteral("gbDisplayTag"));
+    QVERIFY(tags && !tags->isVisible());
+
+    action->trigger();
+    QVERIFY(m_window->servicePages());
+    for (int i = 0; i < pages->count(); ++i)
+        QVERIFY2(pages->isTabVisible(i), qPrintable(pages->widget(i)->objectName()));
+    QVERIFY(tags->isVisible());
+    QVERIFY(pages->requestPage(pages->indexOfPage(QStringLiteral("tsFWUpgrade"))));
+
+    // Off again: back to the edition's page set, away from a page that is gone.
+    action->trigger();
+    QVERIFY(!tags->isVisible());
+    QVERIFY(!pages->isTabVisible(pages->indexOfPage(QStringLiteral("tsMergeFW"))));
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("tsGeneral"));
+    // The bar adds to the window; the page area and status bar keep their size.
+    QCOMPARE(pages->size() + QSize(0, m_window->statusBar()->height()), client);
+    QCOMPARE(m_window->height(), 578 + m_window->menuBar()->height());
+    m_window->SaveSettings();
+    QFile ini(m_dir->filePath(QStringLiteral("Settings.ini")));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(!ini.readAll().contains("Service"));
 }
 
 void TestWindow::unwritableFolder()

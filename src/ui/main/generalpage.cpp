@@ -1,6 +1,7 @@
 #include "generalpage.h"
 
 #include "serialports.h"
+#include "serviceonly.h"
 #include "shellservices.h"
 
 #include <QCheckBox>
@@ -183,9 +184,9 @@ void GeneralPage::buildUi()
                              "cbDisplayTag");
         row->addWidget(cbDisplayTag);
     }
-    tags->setVisible(false);
+    ServiceOnly::mark(tags);
     auto *ioSettings = group(QStringLiteral("Input And Output Settings"), "gbInOutSettings", this);
-    ioSettings->setVisible(false);
+    ServiceOnly::mark(ioSettings);
 }
 
 void GeneralPage::setGroupCaptionColour(QGroupBox *box, bool enabled)

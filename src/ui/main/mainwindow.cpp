@@ -8,6 +8,7 @@
 #include "mergefirmwarepage.h"
 #include "pagecontrol.h"
 #include "porttagpage.h"
+#include "serviceonly.h"
 #include "statusbar.h"
 #include "timing.h"
 #include "widgetprompts.h"
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -99,6 +101,7 @@ void TForm1::FormCreate()
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
     outer->addLayout(main, 1);
+    createMenuBar(outer);
     pcContainer = new PageControl(this);
     pcContainer->canChange = [this] { return pcContainerChanging(); };
     main->addWidget(pcContainer, 1);
@@ -142,7 +145,8 @@ void TForm1::FormCreate()
     // A fixed border: minimise allowed, no maximise.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    setFixedSize(ClientWidth, ClientHeight);
+    // The menu bar sits above the client area, which keeps its size.
+    setFixedSize(ClientWidth, ClientHeight + m_menuBar->sizeHint().height());
 
     tmr = new QTimer(this);
     tmr->setObjectName(QStringLiteral("tmr"));
@@ -154,7 +158,37 @@ QWidget *TForm1::addPage(QWidget *page, const QString &caption, bool visible)
 {
     const int index = pcContainer->addTab(page, caption);
     pcContainer->setTabVisible(index, visible);
+    if (!visible)
+        m_servicePagesList.append(page);
     return page;
+}
+
+void TForm1::createMenuBar(QBoxLayout *layout)
+{
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("MainMenu"));
+    QMenu *view = m_menuBar->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    mnuServicePages = view->addAction(QStringLiteral("Service Pages"));
+    mnuServicePages->setObjectName(QStringLiteral("mnuServicePages"));
+    mnuServicePages->setCheckable(true);
+    connect(mnuServicePages, &QAction::toggled, this, [this](bool on) { setServicePages(on); });
+    layout->setMenuBar(m_menuBar);
+}
+
+void TForm1::setServicePages(bool on)
+{
+    if (mnuServicePages->isChecked() != on) {
+        mnuServicePages->setChecked(on); // comes back here through toggled
+        return;
+    }
+    m_servicePages = on;
+    const bool leaving = !on && m_servicePagesList.contains(pcContainer->currentWidget());
+    for (QWidget *page : std::as_const(m_servicePagesList))
+        pcContainer->setTabVisible(pcContainer->indexOf(page), on);
+    ServiceOnly::apply(this, on);
+    if (leaving)
+        pcContainer->setCurrentWidget(m_general);
 }
 
 QWidget *TForm1::panePage(const char *pageName, const char *paneName, const char *clearName,

@@ -15,6 +15,8 @@ class TKvGauge;
 class MergeFirmwarePage;
 class PageControl;
 class PortTagPage;
+class QAction;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
@@ -71,6 +73,12 @@ public:
     bool pcContainerChanging() const;
     void btnStopClick();
 
+    // "View > Service Pages": shows every page and control group this edition
+    // hides, or hides them again. Not kept in Settings.ini.
+    void setServicePages(bool on);
+    bool servicePages() const { return m_servicePages; }
+    QMenuBar *menuBar() const { return m_menuBar; }
+
     GeneralPage *general() const { return m_general; }
     EdidPage *edidPage() const { return m_edidPage; }
     PageControl *pages() const { return pcContainer; }
@@ -97,6 +105,7 @@ private:
     void FormShow();
     void createPages();
     QWidget *addPage(QWidget *page, const QString &caption, bool visible);
+    void createMenuBar(class QBoxLayout *layout);
     QWidget *panePage(const char *pageName, const char *paneName, const char *clearName,
                       const QString &paneTitle);
     void statusLine(const QString &text, bool replaceRebootLine);
@@ -114,6 +123,11 @@ private:
     bool m_shown = false;
     bool m_blinkPhase = true;
     QString m_macPrefix[3];
+
+    QMenuBar *m_menuBar = nullptr;
+    QAction *mnuServicePages = nullptr;
+    bool m_servicePages = false;
+    QList<QWidget *> m_servicePagesList; // pages without a tab in this edition
 
     PageControl *pcContainer = nullptr;
     StatusBar *sb = nullptr;
