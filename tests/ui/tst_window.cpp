@@ -2,6 +2,7 @@
 // against the virtual matrix: start-up, connect texts over both transports,
 // the interlock and the two guards, the power button and Display Status as
 // the matrix logged them, the label formats, the settings file.
+#include "boardinfoform.h"
 #include "mainwindow.h"
 #include "pagecontrol.h"
 #include "porttagpage.h"
@@ -12,12 +13,14 @@
 #include "virtualmatrix.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QMessageBox>
 #include <QMenuBar>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -66,6 +69,7 @@ private slots:
     void blinkEndsRedAndPlainRestores();
     void statusPanelsKeepTheirTextWhole();
     void dialogsTakeTheFormFont();
+    void boardInfoFormShowsEveryFieldWhole();
     void settingsRoundTrip();
     void damagedSettingsGiveDefaults();
     void deletingDevices();
@@ -629,6 +633,34 @@ void TestWindow::dialogsTakeTheFormFont()
         QCOMPARE(w->font().pixelSize(), 16);
     }
     QCOMPARE(box.findChild<QLabel *>()->font().pixelSize(), 16);
+}
+
+void TestWindow::boardInfoFormShowsEveryFieldWhole()
+{
+    makeWindow();
+    PageControl *pages = m_window->pages();
+    QVERIFY(pages->requestPage(pages->indexOfPage(QStringLiteral("tsMGFW"))));
+    auto *form = m_window->findChild<BoardInfoForm *>();
+    QVERIFY(form && form->isVisible());
+    QApplication::processEvents();
+    // Every field at least as tall as its text needs, and every list as wide as
+    // its longest item; all of it inside the page.
+    const QRect page = pages->currentWidget()->rect();
+    const auto fields = form->findChildren<QWidget *>();
+    int checked = 0;
+    for (QWidget *w : fields) {
+        if (!w->isVisible() || !(qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w)
+                                 || qobject_cast<QCheckBox *>(w) || qobject_cast<QLabel *>(w)))
+            continue;
+        const QString what = w->objectName() + QLatin1Char(' ') + w->metaObject()->className();
+        QVERIFY2(w->height() >= w->sizeHint().height(), qPrintable(what));
+        if (qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QLabel *>(w))
+            QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(what));
+        const QRect onPage(w->mapTo(pages->currentWidget(), QPoint(0, 0)), w->size());
+        QVERIFY2(page.contains(onPage), qPrintable(what));
+        ++checked;
+    }
+    QVERIFY(checked > 25);
 }
 
 void TestWindow::settingsRoundTrip()
