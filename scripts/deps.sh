@@ -8,6 +8,9 @@ MATRIX_PACKAGES=(
   # metric-compatible stand-in on Debian.
   fonts-liberation2
   iproute2 util-linux procps
+  # The EDID tests compare the decoder with edid-decode; scripts/package needs
+  # dpkg-shlibdeps.
+  edid-decode dpkg-dev
 )
 
 matrix_install_deps() {
