@@ -353,6 +353,7 @@ void EdidPage::BuildPortLists()
     for (int n = 1; n <= 8; ++n)
         outputs << portItem(false, n);
     fillList(cbCopyEDIDOutput, outputs);
+    fillCompareList(outputs.mid(1));
     outputs << QStringLiteral("User EDID 1 Memory") << QStringLiteral("User EDID 2 Memory");
     fillList(cbReadEDIDDataOutput, outputs);
 }

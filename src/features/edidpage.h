@@ -12,7 +12,9 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
+class QTreeWidget;
 class ShellServices;
+struct EdidComparison;
 
 // The "EDID Management" page `tsEDIDCtrl`: read the EDID of an output or a user
 // memory, show it as a hex table, save it, open an EDID file, download the table
@@ -49,6 +51,10 @@ public:
     void cbEDIDModeChange();
     void cbOutputEDID1Change(int output);
     void btnSetEDIDModeEnter() {}
+    // Compares the table's EDID with the source picked in cbCompareEDID (an
+    // output, a user memory, or a file): the differing cells are marked in the
+    // table and the differing fields in the decoded view.
+    void btnCompareEDIDClick();
 
     void ClearEdidGrid();
     bool ShowEdid(const QByteArray &stream);
@@ -90,12 +96,29 @@ public:
     QPushButton *btnCopyEDID = nullptr;
     std::array<QComboBox *, 8> cbOutputEDID{}; // cbOutputEDID1..8
 
+    // The decoded view of the table's EDID and the compare.
+    QGroupBox *gbEDIDDecoded = nullptr;
+    QTreeWidget *tvEDIDDecoded = nullptr;
+    QComboBox *cbCompareEDID = nullptr; // 0 "Compare with", outputs, user memories, "File ..."
+    QPushButton *btnCompareEDID = nullptr;
+    QLabel *lblCompareEDID = nullptr;
+    static constexpr int CompareUser1 = 9;
+    static constexpr int CompareFile = 11;
+
 private:
     void buildUi();
     QGroupBox *buildDataControl();
     QGroupBox *buildContent();
     QGroupBox *buildModeControl();
     QGroupBox *buildOutputSource();
+    QGroupBox *buildDecoded();
+    void fillCompareList(const QStringList &outputs);
+    // The decoded view of the table; with a comparison, its differences marked.
+    void showDecoded(const EdidComparison *comparison = nullptr, const QString &otherName = QString());
+    void markDifferingCells(const QList<int> &offsets);
+    // An EDID read for the compare without touching the table; false when the
+    // read did not happen or failed.
+    bool readForCompare(quint16 source, QByteArray &edid);
     void fillEdidModes();
     void showGrid();
     void showMessage(const QString &text);

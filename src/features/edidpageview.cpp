@@ -51,7 +51,7 @@ void EdidPage::buildUi()
     left->addWidget(buildDataControl());
     left->addWidget(buildModeControl());
     left->addWidget(buildOutputSource());
-    left->addStretch(1);
+    left->addWidget(buildDecoded(), 1);
     columns->addLayout(left);
     columns->addWidget(buildContent(), 1);
     ServiceOnly::mark(GroupBox15);
@@ -63,7 +63,9 @@ QGroupBox *EdidPage::buildDataControl()
     GroupBox16 = named(new QGroupBox(QStringLiteral("EDID data control")), "GroupBox16");
     GroupBox16->setFixedWidth(DataControlWidth);
     auto *grid = new QGridLayout(GroupBox16);
-    grid->setVerticalSpacing(10);
+    // Compact: the decoded view below takes the rest of the column.
+    grid->setVerticalSpacing(3);
+    grid->setContentsMargins(8, 4, 8, 6);
     int row = 0;
 
     grid->addWidget(new QLabel(QStringLiteral("Read EDID from:")), row++, 0, 1, 2);
@@ -187,7 +189,14 @@ QGroupBox *EdidPage::buildOutputSource()
 
 void EdidPage::showGrid()
 {
+    const QBrush plain = sgEDIDContent->palette().brush(QPalette::Base);
+    const QBrush fixed = palette().brush(QPalette::Button);
     for (int row = 0; row < EdidGrid::Dim; ++row)
-        for (int col = 0; col < EdidGrid::Dim; ++col)
-            sgEDIDContent->item(row, col)->setText(m_grid.cell(col, row));
+        for (int col = 0; col < EdidGrid::Dim; ++col) {
+            QTableWidgetItem *item = sgEDIDContent->item(row, col);
+            item->setText(m_grid.cell(col, row));
+            // A new content ends the marks of an earlier compare.
+            item->setBackground(row == 0 || col == 0 ? fixed : plain);
+        }
+    showDecoded();
 }

@@ -15,8 +15,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 const QHostAddress SimAddress(QStringLiteral("127.0.7.1"));
@@ -68,6 +72,8 @@ private slots:
     void refusals();
     void outputSourceFollowsReadBack();
     void modeListAndHeaders();
+    void decodedViewFollowsTheTable();
+    void compareMarksDifferences();
 
 private:
     void selectAndClick(QComboBox *list, int index, QPushButton *button);
@@ -115,6 +121,28 @@ QString TestEdidPage::writeFile(const QString &name, const QByteArray &bytes)
         return QString();
     return path;
 }
+
+namespace {
+// The decoded view as "label: value" lines, depth-first.
+QStringList treeLines(QTreeWidget *tree)
+{
+    QStringList out;
+    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+        out << (item->text(1).isEmpty() ? item->text(0) : item->text(0) + QStringLiteral(": ") + item->text(1));
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i));
+    return out;
+}
+
+QTreeWidgetItem *findRow(QTreeWidget *tree, const QString &label)
+{
+    const auto found = tree->findItems(label, Qt::MatchExactly | Qt::MatchRecursive, 0);
+    return found.isEmpty() ? nullptr : found.first();
+}
+} // namespace
 
 // --- files ------------------------------------------------------------------
 
@@ -443,6 +471,70 @@ void TestEdidPage::modeListAndHeaders()
     m_page->tsEDIDCtrlShow();
     QCOMPARE(m_page->cbReadEDIDDataOutput->currentText(), QStringLiteral("Out 4 - [Projector]"));
     QCOMPARE(m_page->cbDownloadEDIDInput->currentText(), QStringLiteral("User EDID 2 Memory"));
+}
+
+void TestEdidPage::decodedViewFollowsTheTable()
+{
+    QCOMPARE(treeLines(m_page->tvEDIDDecoded), QStringList{QStringLiteral("No EDID in the table")});
+    m_shell->promptsScript.openNames << writeFile(QStringLiteral("tv.bin"), EdidFixtures::television4k());
+    m_page->BitBtn1->click();
+    const QStringList lines = treeLines(m_page->tvEDIDDecoded);
+    for (const char *line : {"Block 0 (base EDID): checksum valid", "Manufacturer: SAM", "Monitor name: SAMSUNG",
+                             "Preferred timing: 3840x2160p 60.00 Hz, 594.00 MHz",
+                             "Block 1 (CTA-861 extension, revision 3): checksum valid",
+                             "VIC 16: 1920x1080p 60 Hz 16:9 (native)", "HDMI vendor block: present, physical address 1.0.0.0"})
+        QVERIFY2(lines.contains(QLatin1String(line)), line);
+    m_page->btnClearEDIDContent->click();
+    QCOMPARE(treeLines(m_page->tvEDIDDecoded), QStringList{QStringLiteral("No EDID in the table")});
+}
+
+void TestEdidPage::compareMarksDifferences()
+{
+    // Nothing to compare yet.
+    m_page->cbCompareEDID->setCurrentIndex(2);
+    m_page->btnCompareEDID->click();
+    QCOMPARE(m_shell->panels[3], QStringLiteral("EDID Content empty"));
+    QCOMPARE(m_sim->frameLog().size(), 0);
+
+    // Out 1 in the table, compared with Out 2 read for the purpose.
+    selectAndClick(m_page->cbReadEDIDDataOutput, 1, m_page->btnReadEDIDData);
+    QCOMPARE(m_page->cbCompareEDID->currentText(), QStringLiteral("Out 2"));
+    m_page->btnCompareEDID->click();
+    QCOMPARE(commandList(*m_sim), (QStringList{"03/05 F001", "03/05 F002"}));
+    QVERIFY(m_shell->flags().CommandReady);
+    const QByteArray one = m_sim->model().outputEdid[0];
+    const QByteArray two = m_sim->model().outputEdid[1];
+    int differing = 0;
+    for (int k = 0; k < 256; ++k) {
+        const bool marked = m_page->sgEDIDContent->item(k / 16 + 1, k % 16 + 1)->background().color()
+            != m_page->sgEDIDContent->palette().color(QPalette::Base);
+        QCOMPARE(marked, one[k] != two[k]);
+        differing += marked;
+    }
+    QVERIFY(differing > 0);
+    QCOMPARE(m_page->lblCompareEDID->text(), QStringLiteral("%1 bytes differ from Out 2").arg(differing));
+    QTreeWidgetItem *name = findRow(m_page->tvEDIDDecoded, QStringLiteral("Monitor name"));
+    QVERIFY(name);
+    QVERIFY2(name->text(1).contains(QStringLiteral("\u2260")), qPrintable(name->text(1)));
+    QTreeWidgetItem *version = findRow(m_page->tvEDIDDecoded, QStringLiteral("EDID version"));
+    QVERIFY(version && !version->text(1).contains(QStringLiteral("\u2260")));
+
+    // A file with the same bytes: no marks left.
+    m_shell->promptsScript.openNames << writeFile(QStringLiteral("one.bin"), one);
+    m_page->cbCompareEDID->setCurrentIndex(EdidPage::CompareFile);
+    m_page->btnCompareEDID->click();
+    QVERIFY(m_page->lblCompareEDID->text().startsWith(QLatin1String("Same as ")));
+    QVERIFY(!findRow(m_page->tvEDIDDecoded, QStringLiteral("Monitor name"))->text(1).contains(QStringLiteral("\u2260")));
+    QCOMPARE(m_page->sgEDIDContent->item(7, 16)->background().color(),
+             m_page->sgEDIDContent->palette().color(QPalette::Base));
+
+    // With the matrix off a read for the compare is refused as the page's read is.
+    m_shell->state().PowerOn = false;
+    m_sim->frameLog().clear();
+    m_page->cbCompareEDID->setCurrentIndex(EdidPage::CompareUser1);
+    m_page->btnCompareEDID->click();
+    QVERIFY(m_shell->promptsScript.lastText().startsWith(QLatin1String("System is Power Off")));
+    QCOMPARE(m_sim->frameLog().size(), 0);
 }
 
 QTEST_MAIN(TestEdidPage)

@@ -3,12 +3,14 @@
 // virtual matrix address it connects and reads the status first; --caption
 // draws the window's caption above it.
 #include "boardinfoform.h"
+#include "edidpage.h"
 #include "mainwindow.h"
 #include "pagecontrol.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -30,6 +32,24 @@ int main(int argc, char **argv)
     const bool caption = args.removeAll(QStringLiteral("--caption")) > 0;
     // --board-form: the Merge Firmware page's form filled as for a board item.
     const bool boardForm = args.removeAll(QStringLiteral("--board-form")) > 0;
+    // --read-edid N / --compare-edid N: the EDID page reads output N into its
+    // table, then compares it with output N (needs --tcp).
+    auto number = [&args](const QString &option) {
+        const int at = int(args.indexOf(option));
+        if (at < 0 || at + 1 >= args.size())
+            return 0;
+        const int n = args[at + 1].toInt();
+        args.remove(at, 2);
+        return n;
+    };
+    const int readEdid = number(QStringLiteral("--read-edid"));
+    // --show-edid FILE: the EDID page's table shows FILE as an open would.
+    QString showEdid;
+    if (const int at = int(args.indexOf(QStringLiteral("--show-edid"))); at >= 0 && at + 1 < args.size()) {
+        showEdid = args[at + 1];
+        args.remove(at, 2);
+    }
+    const int compareEdid = number(QStringLiteral("--compare-edid"));
     QDir().mkpath(out);
     QTemporaryDir folder;
     TForm1 window(folder.path());
@@ -44,6 +64,20 @@ int main(int argc, char **argv)
         g->cbLANDeviceChange();
         g->btnConnectClick();
         g->btnGetDevStatusClick();
+        EdidPage *edid = window.edidPage();
+        if (!showEdid.isEmpty()) {
+            QFile file(showEdid);
+            if (file.open(QIODevice::ReadOnly))
+                edid->ShowEdid(file.readAll());
+        }
+        if (readEdid > 0) {
+            edid->cbReadEDIDDataOutput->setCurrentIndex(readEdid);
+            edid->btnReadEDIDDataClick();
+        }
+        if (compareEdid > 0) {
+            edid->cbCompareEDID->setCurrentIndex(compareEdid);
+            edid->btnCompareEDIDClick();
+        }
     }
     if (boardForm) {
         BoardForm f;
