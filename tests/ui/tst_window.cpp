@@ -2,7 +2,10 @@
 // against the virtual matrix: start-up, connect texts over both transports,
 // the interlock and the two guards, the power button and Display Status as
 // the matrix logged them, the label formats, the settings file.
+#include "aboutbox.h"
 #include "boardinfoform.h"
+#include "linktrace.h"
+#include "widgetprompts.h"
 #include "mainwindow.h"
 #include "pagecontrol.h"
 #include "porttagpage.h"
@@ -10,12 +13,14 @@
 #include "serialports.h"
 #include "statusbar.h"
 #include "timing.h"
+#include "trace.h"
 #include "virtualmatrix.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QMenuBar>
 #include <QFile>
@@ -70,6 +75,8 @@ private slots:
     void statusPanelsKeepTheirTextWhole();
     void dialogsTakeTheFormFont();
     void boardInfoFormShowsEveryFieldWhole();
+    void aboutBoxAndLinkTrace();
+    void fileDialogsStartWhereTheyWereLastUsed();
     void settingsRoundTrip();
     void damagedSettingsGiveDefaults();
     void deletingDevices();
@@ -661,6 +668,83 @@ void TestWindow::boardInfoFormShowsEveryFieldWhole()
         ++checked;
     }
     QVERIFY(checked > 25);
+}
+
+void TestWindow::aboutBoxAndLinkTrace()
+{
+    makeWindow();
+    QMenuBar *bar = m_window->menuBar();
+    QStringList menus;
+    for (QAction *a : bar->actions())
+        menus << a->text();
+    QCOMPARE(menus, (QStringList{"&View", "&Help"}));
+    QCOMPARE(m_window->height(), 578 + bar->height());
+    auto *traceAction = m_window->findChild<QAction *>(QStringLiteral("mnuLinkTrace"));
+    QVERIFY(traceAction && traceAction->isCheckable() && !traceAction->isChecked());
+
+    m_window->findChild<QAction *>(QStringLiteral("mnuAbout"))->trigger();
+    AboutBox *about = m_window->findChild<AboutBox *>();
+    QVERIFY(about && about->isVisible());
+    QCOMPARE(about->lblVersion->text(), QStringLiteral("Version 4.50"));
+    QVERIFY(about->lblQtVersion->text().startsWith(QStringLiteral("Qt ") + QLatin1String(qVersion())));
+
+    // The switch in the box shows the trace of what the link sends and gets.
+    LinkTraceWindow *trace = m_window->linkTrace();
+    about->cbLinkTrace->click();
+    QVERIFY(trace->isVisible() && trace->capturing() && traceAction->isChecked());
+    selectSimDevice();
+    m_window->general()->btnGetDevStatus->click();
+    QTRY_VERIFY(trace->text().contains(QLatin1String("A5 5B 10 01")));
+    about->accept();
+
+    // Off from the menu: the window goes and the trace stops growing.
+    traceAction->trigger();
+    QVERIFY(!trace->isVisible() && !trace->capturing());
+    const QString kept = trace->text();
+    m_window->general()->btnGetDevStatus->click();
+    QApplication::processEvents();
+    QCOMPARE(trace->text(), kept);
+    QVERIFY(!lcLinkTrace().isDebugEnabled());
+}
+
+void TestWindow::fileDialogsStartWhereTheyWereLastUsed()
+{
+    QTemporaryDir other;
+    const QString picked = other.filePath(QStringLiteral("edid.bin"));
+    QFile f(picked);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    WidgetPrompts prompts(nullptr);
+    QStringList startedIn;
+    // Answers the next file dialog: notes where it started, then picks a file
+    // or cancels.
+    auto answer = [&](const QString &file) {
+        QTimer::singleShot(0, [&, file] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                startedIn << QStringLiteral("no dialog");
+                return;
+            }
+            startedIn << dialog->directory().absolutePath();
+            if (file.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    };
+    const QString filter = QStringLiteral("Binary file(*.bin)|*.bin");
+    answer(picked);
+    QCOMPARE(prompts.openFileName(QStringLiteral("Open"), filter, m_dir->path()), picked);
+    answer(QString());
+    QVERIFY(prompts.openFileName(QStringLiteral("Open"), filter, m_dir->path()).isEmpty());
+    // Another dialog keeps its own folder.
+    answer(QString());
+    prompts.openFileName(QStringLiteral("Open Board Information File"), QStringLiteral("B(*.bif)|*.bif"),
+                         m_dir->path());
+    QCOMPARE(startedIn, (QStringList{QDir(m_dir->path()).absolutePath(), QDir(other.path()).absolutePath(),
+                                     QDir(m_dir->path()).absolutePath()}));
 }
 
 void TestWindow::settingsRoundTrip()

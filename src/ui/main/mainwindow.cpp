@@ -1,10 +1,12 @@
 #include "mainwindow.h"
 
+#include "aboutbox.h"
 #include "constants.h"
 #include "edidpage.h"
 #include "firmwareinfopage.h"
 #include "folder.h"
 #include "kvgauge.h"
+#include "linktrace.h"
 #include "mergefirmwarepage.h"
 #include "pagecontrol.h"
 #include "porttagpage.h"
@@ -14,6 +16,7 @@
 #include "widgetprompts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -182,7 +185,32 @@ void TForm1::createMenuBar(QBoxLayout *layout)
     mnuServicePages->setObjectName(QStringLiteral("mnuServicePages"));
     mnuServicePages->setCheckable(true);
     connect(mnuServicePages, &QAction::toggled, this, [this](bool on) { setServicePages(on); });
+
+    QMenu *help = m_menuBar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    mnuLinkTrace = help->addAction(QStringLiteral("Link &Trace"));
+    mnuLinkTrace->setObjectName(QStringLiteral("mnuLinkTrace"));
+    mnuLinkTrace->setCheckable(true);
+    help->addSeparator();
+    mnuAbout = help->addAction(QStringLiteral("&About ..."));
+    mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+    m_trace = new LinkTraceWindow(*m_prompts, this);
+    connect(mnuLinkTrace, &QAction::toggled, m_trace, &LinkTraceWindow::setCapturing);
+    connect(m_trace, &LinkTraceWindow::capturingChanged, mnuLinkTrace, &QAction::setChecked);
+    connect(mnuAbout, &QAction::triggered, this, [this] { showAbout(); });
     layout->setMenuBar(m_menuBar);
+}
+
+AboutBox *TForm1::showAbout()
+{
+    if (!m_about) {
+        m_about = new AboutBox(this);
+        connect(m_about->cbLinkTrace, &QCheckBox::toggled, m_trace, &LinkTraceWindow::setCapturing);
+        connect(m_trace, &LinkTraceWindow::capturingChanged, m_about->cbLinkTrace, &QCheckBox::setChecked);
+    }
+    m_about->cbLinkTrace->setChecked(m_trace->capturing());
+    m_about->open();
+    return m_about;
 }
 
 void TForm1::setServicePages(bool on)

@@ -10,7 +10,9 @@
 #include <QWidget>
 #include <memory>
 
+class AboutBox;
 class EdidPage;
+class LinkTraceWindow;
 class FirmwareInfoPage;
 class TKvGauge;
 class MergeFirmwarePage;
@@ -80,6 +82,11 @@ public:
     bool servicePages() const { return m_servicePages; }
     QMenuBar *menuBar() const { return m_menuBar; }
 
+    // Help > About (shown without blocking the window) and the link trace it
+    // switches.
+    AboutBox *showAbout();
+    LinkTraceWindow *linkTrace() const { return m_trace; }
+
     GeneralPage *general() const { return m_general; }
     EdidPage *edidPage() const { return m_edidPage; }
     PageControl *pages() const { return pcContainer; }
@@ -130,6 +137,10 @@ private:
 
     QMenuBar *m_menuBar = nullptr;
     QAction *mnuServicePages = nullptr;
+    QAction *mnuAbout = nullptr;
+    QAction *mnuLinkTrace = nullptr;
+    AboutBox *m_about = nullptr;
+    LinkTraceWindow *m_trace = nullptr;
     bool m_servicePages = false;
     QList<QWidget *> m_servicePagesList; // pages without a tab in this edition
 

@@ -2,7 +2,9 @@
 
 #include "constants.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 static QString titleOr(const QString &title)
@@ -46,16 +48,35 @@ QString WidgetPrompts::qtFilter(const QString &filter)
     return out.join(QStringLiteral(";;"));
 }
 
+QString WidgetPrompts::startFolder(const QString &key, const QString &fallback) const
+{
+    const QString last = m_lastFolder.value(key);
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : fallback;
+}
+
+void WidgetPrompts::remember(const QString &key, const QString &chosen)
+{
+    if (!chosen.isEmpty())
+        m_lastFolder.insert(key, QFileInfo(chosen).absolutePath());
+}
+
 QString WidgetPrompts::openFileName(const QString &title, const QString &filter, const QString &folder)
 {
-    return QFileDialog::getOpenFileName(m_parent, title, folder, qtFilter(filter));
+    const QString key = QStringLiteral("open|") + title + QLatin1Char('|') + filter;
+    const QString name = QFileDialog::getOpenFileName(m_parent, title, startFolder(key, folder), qtFilter(filter));
+    remember(key, name);
+    return name;
 }
 
 QString WidgetPrompts::saveFileName(const QString &title, const QString &filter, const QString &folder,
                                     const QString &suggestedName)
 {
+    const QString key = QStringLiteral("save|") + title + QLatin1Char('|') + filter;
+    const QString base = startFolder(key, folder);
     // The callers ask before overwriting, with their own words.
-    const QString start = suggestedName.isEmpty() ? folder : folder + QLatin1Char('/') + suggestedName;
-    return QFileDialog::getSaveFileName(m_parent, title, start, qtFilter(filter), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    const QString start = suggestedName.isEmpty() ? base : QDir(base).filePath(suggestedName);
+    const QString name = QFileDialog::getSaveFileName(m_parent, title, start, qtFilter(filter), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    remember(key, name);
+    return name;
 }

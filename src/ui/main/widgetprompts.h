@@ -2,6 +2,8 @@
 
 #include "prompts.h"
 
+#include <QHash>
+
 class QWidget;
 
 // Real message boxes and file dialogs, parented to the main window.
@@ -24,5 +26,11 @@ public:
     static QString qtFilter(const QString &filter);
 
 private:
+    // Each file dialog (told apart by kind, title and filter) starts in the
+    // folder it was last used in, and in the caller's folder the first time.
+    QString startFolder(const QString &key, const QString &fallback) const;
+    void remember(const QString &key, const QString &chosen);
+
     QWidget *m_parent;
+    QHash<QString, QString> m_lastFolder;
 };
