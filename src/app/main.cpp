@@ -1,3 +1,4 @@
+#include "folder.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@ int main(int argc, char *argv[])
     // No display name: the platform would append it to the caption, which must
     // read exactly as the window sets it.
 
-    TForm1 window(QCoreApplication::applicationDirPath());
+    TForm1 window(settingsFolderFor(QCoreApplication::applicationDirPath()));
     if (window.neverShow())
         return 0;
     // Service staff reach the pages this edition hides.

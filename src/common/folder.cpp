@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 QString writableProbeName(const QString &folder)
@@ -28,4 +29,18 @@ bool FolderIsWritable(const QString &folder)
     probe.close();
     probe.remove();
     return true;
+}
+
+QString settingsFolderFor(const QString &programDir)
+{
+    const QDir bin(programDir);
+    if (!QFileInfo(bin.absoluteFilePath(QStringLiteral("../share/matrixtool"))).isDir())
+        return programDir;
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty() || !QDir::isAbsolutePath(data))
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString folder = data + QStringLiteral("/matrixtool");
+    // A folder that cannot be made is refused by the writable-folder test.
+    QDir().mkpath(folder);
+    return folder;
 }

@@ -9,3 +9,11 @@ bool FolderIsWritable(const QString &folder);
 
 // The probe name FolderIsWritable tries first (exposed for tests).
 QString writableProbeName(const QString &folder);
+
+// Where the tool keeps Settings.ini. Run from where it was built or copied to,
+// that is the program's own folder. Installed (the program in <prefix>/bin
+// beside <prefix>/share/matrixtool, as the package lays it out) its folder is
+// the system's and not writable: each user's settings live in the per-user
+// data folder ($XDG_DATA_HOME/matrixtool, ~/.local/share/matrixtool), which is
+// created here.
+QString settingsFolderFor(const QString &programDir);

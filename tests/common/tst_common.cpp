@@ -3,6 +3,8 @@
 #include "inifile.h"
 #include "textutil.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +20,7 @@ private slots:
     void textHelpers_data();
     void textHelpers();
     void folderProbe();
+    void settingsFolderOfAnInstalledTool();
 };
 
 void TestCommon::iniReadsWithoutCase()
@@ -142,6 +145,29 @@ void TestCommon::folderProbe()
     const QString longFolder = QStringLiteral("/") + QString(250, QLatin1Char('x'));
     QCOMPARE(writableProbeName(longFolder), longFolder + QStringLiteral("/.tmp"));
     QVERIFY(!FolderIsWritable(dir.filePath(QStringLiteral("no/such/folder"))));
+}
+
+void TestCommon::settingsFolderOfAnInstalledTool()
+{
+    QTemporaryDir root;
+    const QString built = root.filePath(QStringLiteral("build/bin"));
+    const QString installed = root.filePath(QStringLiteral("usr/bin"));
+    QVERIFY(QDir().mkpath(built) && QDir().mkpath(installed));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("usr/share/matrixtool"))));
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("home/.data")).toUtf8());
+
+    // Where it was built or copied to: beside the program, as always.
+    QCOMPARE(settingsFolderFor(built), built);
+    // Installed: the user's data folder, made on the way.
+    const QString perUser = root.filePath(QStringLiteral("home/.data/matrixtool"));
+    QCOMPARE(settingsFolderFor(installed), perUser);
+    QVERIFY(QFileInfo(perUser).isDir() && FolderIsWritable(perUser));
+
+    if (oldData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldData);
 }
 
 QTEST_GUILESS_MAIN(TestCommon)

@@ -50,6 +50,17 @@ int main(int argc, char **argv)
         args.remove(at, 2);
     }
     const int compareEdid = number(QStringLiteral("--compare-edid"));
+    // --hold N: keep the window on screen N seconds at the end, for a capture
+    // of the whole screen with the window manager's frame.
+    const int hold = number(QStringLiteral("--hold"));
+    // --fail-connect ADDRESS: connect to an address where nothing answers (the
+    // status panel ends red), then press Read on the EDID page with no output
+    // chosen (the message panel says so): a failure and a message side by side.
+    QString failConnect;
+    if (const int at = int(args.indexOf(QStringLiteral("--fail-connect"))); at >= 0 && at + 1 < args.size()) {
+        failConnect = args[at + 1];
+        args.remove(at, 2);
+    }
     QDir().mkpath(out);
     QTemporaryDir folder;
     TForm1 window(folder.path());
@@ -78,6 +89,16 @@ int main(int argc, char **argv)
             edid->cbCompareEDID->setCurrentIndex(compareEdid);
             edid->btnCompareEDIDClick();
         }
+    }
+    if (!failConnect.isEmpty()) {
+        GeneralPage *g = window.general();
+        g->cbLANDevice->setCurrentIndex(g->addDeviceEntry(
+            QStringLiteral("[Matrix] - [Static IP] - [%1] - [0.0.0.0] - [255.0.0.0] - [00-1C-91-03-A2-11] - "
+                           "[Same Subnet]")
+                .arg(failConnect)));
+        g->cbLANDeviceChange();
+        g->btnConnectClick();
+        window.edidPage()->btnReadEDIDDataClick();
     }
     if (boardForm) {
         BoardForm f;
@@ -127,6 +148,10 @@ int main(int argc, char **argv)
         window.pages()->setCurrentIndex(index);
         QApplication::processEvents();
         window.grab().save(out + QLatin1Char('/') + page + QStringLiteral(".png"));
+    }
+    if (hold > 0) {
+        QTimer::singleShot(hold * 1000, &app, &QApplication::quit);
+        app.exec();
     }
     return 0;
 }
