@@ -13,6 +13,7 @@
 #include "timing.h"
 #include "widgetprompts.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -69,6 +70,14 @@ QStringList TForm1::upgradeAdvice()
     };
 }
 
+QFont TForm1::formFont()
+{
+    // Metric-compatible Liberation Serif where Times New Roman is not installed.
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPixelSize(16);
+    return f;
+}
+
 void TForm1::writeUpgradeAdvice()
 {
     mmoMessageUpgrade->setPlainText(upgradeAdvice().join(QLatin1Char('\n')));
@@ -77,9 +86,9 @@ void TForm1::writeUpgradeAdvice()
 void TForm1::FormCreate()
 {
     setObjectName(QStringLiteral("Form1"));
-    QFont f(QStringLiteral("Times New Roman"));
-    f.setPixelSize(16);
-    setFont(f);
+    // The form's face and size are the whole tool's: dialogs and message boxes
+    // are windows of their own and take the application font, not the form's.
+    QApplication::setFont(formFont());
 
     if (!FolderIsWritable(m_programFolder)) {
         m_neverShow = true;

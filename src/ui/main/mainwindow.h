@@ -6,6 +6,7 @@
 #include "linkevents.h"
 #include "shellservices.h"
 
+#include <QFont>
 #include <QWidget>
 #include <memory>
 
@@ -94,6 +95,9 @@ public:
     // resets it at the start of every part.
     int lastPartPercent = 0;
     static QStringList upgradeAdvice();
+    // Times New Roman of 16 pixels: the window's font, and through the
+    // application font every dialog's and message box's.
+    static QFont formFont();
     void writeUpgradeAdvice();
 
 protected:
