@@ -13,9 +13,23 @@ MATRIX_PACKAGES=(
   edid-decode dpkg-dev
 )
 
+# Only scripts/fuzz needs these: clang and its libFuzzer runtime. CI replays
+# the corpora in the gcc sanitizer build instead.
+MATRIX_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+MATRIX_FUZZ_CC=clang-14
+MATRIX_FUZZ_CXX=clang++-14
+
 matrix_install_deps() {
+  matrix_install_packages "${MATRIX_PACKAGES[@]}"
+}
+
+matrix_install_fuzz_deps() {
+  matrix_install_packages "${MATRIX_FUZZ_PACKAGES[@]}"
+}
+
+matrix_install_packages() {
   local missing=()
-  for p in "${MATRIX_PACKAGES[@]}"; do
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi

@@ -2,7 +2,6 @@
 
 #include "clisession.h"
 #include "commands.h"
-#include "devicequeries.h"
 #include "edidreport.h"
 #include "edidtable.h"
 
@@ -112,22 +111,6 @@ quint16 targetCode(const Request &r)
     return quint16(TargetBase + r.number);
 }
 
-// The feature commands need the matrix on, as the page does.
-bool checkPower(CliSession &s)
-{
-    const DeviceQueries::Power power = DeviceQueries::queryPower(s);
-    if (power == DeviceQueries::Power::NoReply) {
-        s.fail(QStringLiteral("No reply to the power query"));
-        return false;
-    }
-    s.powerOn = power == DeviceQueries::Power::On;
-    if (!s.powerOn) {
-        s.err << "System is Power Off, please turn it on first." << Qt::endl;
-        return false;
-    }
-    return true;
-}
-
 // Reads the EDID of an output or a user memory with the page's checks; false
 // with the message printed.
 bool fetchEdid(CliSession &s, const Request &r, QByteArray &edid, const QString &what)
@@ -156,7 +139,7 @@ int readEdid(CliSession &s, const Request &r)
         s.err << r.file << " exists; give --overwrite to replace it" << Qt::endl;
         return 1;
     }
-    if (!checkPower(s))
+    if (!s.requirePower())
         return 1;
     QByteArray edid;
     if (!fetchEdid(s, r, edid, QStringLiteral("nothing written")))
@@ -186,7 +169,7 @@ int writeEdid(CliSession &s, const Request &r)
               << "); nothing sent" << Qt::endl;
         return 1;
     }
-    if (!checkPower(s))
+    if (!s.requirePower())
         return 1;
     if (!s.SendPoweredCommand(QStringLiteral("Downloading..."), CmdEdidWriteGuard, GuardValue).done)
         return s.fail(QStringLiteral("The matrix did not take the EDID guard command"));
@@ -271,7 +254,7 @@ int compareSources(CliSession &s, const QStringList &args)
     for (int i = 0; i < 2; ++i)
         if (!sources[i].file.isEmpty() && !loadEdidFile(s, sources[i].file, bytes[i]))
             return 1;
-    if (fromMatrix && !checkPower(s))
+    if (fromMatrix && !s.requirePower())
         return 1;
     for (int i = 0; i < 2; ++i)
         if (sources[i].file.isEmpty() && !fetchEdid(s, sources[i].port, bytes[i], QStringLiteral("nothing compared")))
