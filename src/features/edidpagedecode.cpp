@@ -198,7 +198,11 @@ void EdidPage::btnCompareEDIDClick()
             m_shell.prompts().error(QStringLiteral("Cannot open file \"%1\". %2").arg(file, f.errorString()));
             return;
         }
-        other = f.read(LargestEdid);
+        other = f.read(LargestEdid + 1);
+        if (other.size() > LargestEdid) {
+            m_shell.prompts().error(QStringLiteral("\"%1\" is larger than an EDID can be.").arg(file));
+            return;
+        }
         name = file;
     } else {
         const quint16 source = index >= CompareUser1 ? quint16(TargetBase + (index - CompareUser1 + 1) * TargetUserStep)
