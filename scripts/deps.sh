@@ -3,8 +3,14 @@
 MATRIX_PACKAGES=(
   g++ make cmake pkg-config
   qt6-base-dev qt6-serialport-dev libqt6serialport6 qt6-qpa-plugins libgl-dev
-  xvfb xauth fonts-liberation2 fonts-dejavu-core
+  xvfb xauth openbox x11-utils fonts-dejavu-core
+  # The window's layout is measured in Times New Roman; Liberation Serif is its
+  # metric-compatible stand-in on Debian.
+  fonts-liberation2
   iproute2 util-linux procps
+  # The EDID tests compare the decoder with edid-decode; scripts/package needs
+  # dpkg-shlibdeps.
+  edid-decode dpkg-dev
 )
 
 # Only scripts/fuzz needs these: clang and its libFuzzer runtime. CI replays
