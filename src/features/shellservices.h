@@ -2,6 +2,7 @@
 
 #include "commandchannel.h"
 #include "linkevents.h"
+#include "upgraderecord.h"
 
 #include <QString>
 
@@ -15,6 +16,8 @@ struct ShellState {
     bool ApplyingStatus = false; // switch states being written into controls
     bool ControlsLive = true;    // false while a read-back fills controls
     QString CurrentDeviceMac = QStringLiteral("00-00-00-00-00-00");
+    // The last firmware upgrade of this run; the service report reads it.
+    UpgradeRecord LastUpgrade;
 };
 
 // The services every page needs from the main window. A page receives this

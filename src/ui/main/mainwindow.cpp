@@ -8,6 +8,7 @@
 #include "mergefirmwarepage.h"
 #include "pagecontrol.h"
 #include "porttagpage.h"
+#include "productinfopage.h"
 #include "serviceonly.h"
 #include "statusbar.h"
 #include "timing.h"
@@ -254,7 +255,8 @@ void TForm1::createPages()
     connect(clearUpgrade, &QPushButton::clicked, this, [this] { writeUpgradeAdvice(); });
     addPage(upgrade, QStringLiteral("Upgrade Firmware"), true);
 
-    addPage(panePage("TabSheet1", "mmoPI", "btnClearPI", QString()), QStringLiteral("Product Information"), true);
+    m_productInfoPage = new ProductInfoPage(*this, [this](bool &flag) { return m_general->QueryPower(flag); });
+    addPage(m_productInfoPage, QStringLiteral("Product Information"), true);
     m_infoPage = new FirmwareInfoPage(*this);
     addPage(m_infoPage, QStringLiteral("Firmware Package Information"), true);
     pcContainer->setCurrentWidget(m_general);

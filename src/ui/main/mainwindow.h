@@ -15,6 +15,7 @@ class TKvGauge;
 class MergeFirmwarePage;
 class PageControl;
 class PortTagPage;
+class ProductInfoPage;
 class QAction;
 class QMenuBar;
 class QPlainTextEdit;
@@ -81,6 +82,7 @@ public:
 
     GeneralPage *general() const { return m_general; }
     EdidPage *edidPage() const { return m_edidPage; }
+    ProductInfoPage *productInfoPage() const { return m_productInfoPage; }
     PageControl *pages() const { return pcContainer; }
     StatusBar *statusBar() const { return sb; }
     bool blinkPhase() const { return m_blinkPhase; }
@@ -136,6 +138,7 @@ private:
     EdidPage *m_edidPage = nullptr;
     MergeFirmwarePage *m_mergePage = nullptr;
     FirmwareInfoPage *m_infoPage = nullptr;
+    ProductInfoPage *m_productInfoPage = nullptr;
     QTimer *tmr = nullptr;
     QPlainTextEdit *mmoMessage = nullptr;
     QPlainTextEdit *mmoMsg = nullptr;
