@@ -204,10 +204,10 @@ void ProductInfoPage::btnDisplayAllPIClick()
     mmoPI->verticalScrollBar()->setValue(0);
 }
 
-QString ProductInfoPage::chooseFile(const QString &suggested, const QString &filter, bool jsonToo)
+QString ProductInfoPage::chooseFile(const QString &title, const QString &suggested, const QString &filter, bool jsonToo)
 {
     Prompts &prompts = m_shell.prompts();
-    QString path = prompts.saveFileName(QStringLiteral("Save"), filter, m_shell.programFolder(), suggested);
+    QString path = prompts.saveFileName(title, filter, m_shell.programFolder(), suggested);
     if (path.isEmpty()) {
         m_shell.ShowStatus(Panel::Message, QStringLiteral("Save cancelled"));
         return {};
@@ -227,7 +227,7 @@ void ProductInfoPage::btnSaveAllPIClick()
     if (mmoPI->toPlainText().isEmpty())
         return;
     m_shell.ShowStatus(Panel::Message, QString());
-    const QString path = chooseFile(ProductInfoText::proposedFileName(QDate::currentDate()), TextFilter, false);
+    const QString path = chooseFile(QStringLiteral("Save"), ProductInfoText::proposedFileName(QDate::currentDate()), TextFilter, false);
     if (path.isEmpty())
         return;
     const QString why = writeReportFile(path, mmoPI->toPlainText().split(QLatin1Char('\n')));
@@ -249,7 +249,7 @@ void ProductInfoPage::btnServiceReportClick()
     m_shell.ShowStatus(Panel::Message, QString());
     const QString suggested = QStringLiteral("Service Report ")
         + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".txt");
-    const QString path = chooseFile(suggested, TextFilter + QStringLiteral("|JSON File(*.json)|*.json"), true);
+    const QString path = chooseFile(QStringLiteral("Save Service Report"), suggested, TextFilter + QStringLiteral("|JSON File(*.json)|*.json"), true);
     if (path.isEmpty())
         return;
 

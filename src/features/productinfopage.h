@@ -65,7 +65,7 @@ private:
     void onSelectionChanged(BoardNode *node);
     // Asks for a file name with the page's save rules (".txt" appended, or
     // ".json" kept when jsonToo); empty when cancelled.
-    QString chooseFile(const QString &suggested, const QString &filter, bool jsonToo);
+    QString chooseFile(const QString &title, const QString &suggested, const QString &filter, bool jsonToo);
 
     ShellServices &m_shell;
     PowerQuery m_queryPower;

@@ -80,6 +80,27 @@ public:
     QStringList notes;
 };
 
+// The report's reads without blink pauses: a report is read, not watched, and
+// the page's blinking texts would only add seconds. QuietStatus stays set for
+// the whole report and is cleared at its end.
+class QuietHost : public UnitHost {
+public:
+    explicit QuietHost(UnitHost &inner) : m_inner(inner) { m_inner.setQuietStatus(true); }
+    ~QuietHost() override { m_inner.setQuietStatus(false); }
+    CommandChannel &commands() override { return m_inner.commands(); }
+    bool transfer(const QString &progress, const QString &failureText,
+                  const std::function<bool(TKvCOMControl &)> &run) override
+    {
+        return m_inner.transfer(progress, failureText, run);
+    }
+    void showStatus(const QString &text, bool blink) override { m_inner.showStatus(text, blink); }
+    void setQuietStatus(bool) override {}
+    std::optional<bool> queryPower() override { return m_inner.queryPower(); }
+
+private:
+    UnitHost &m_inner;
+};
+
 QString address(const BoardReport &b)
 {
     return QStringLiteral("%1.%2").arg(b.pcbType).arg(b.subIndex);
@@ -214,9 +235,10 @@ NetworkModuleReport networkModuleNotAvailable(UnitHost &)
     return m;
 }
 
-ServiceReport TakeServiceReport(UnitHost &host, const ServiceReport::Link &link, const ServiceReportContext &context,
+ServiceReport TakeServiceReport(UnitHost &outer, const ServiceReport::Link &link, const ServiceReportContext &context,
                                 const std::function<void(int)> &progress)
 {
+    QuietHost host(outer);
     ServiceReport r;
     r.taken = QDateTime::currentDateTime();
     r.tool = context.tool;

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int CaptionWidth = 40;
-
 QString version(quint8 major, quint8 minor)
 {
     return TextUtil::versionText(major, minor);
@@ -177,7 +175,7 @@ QJsonObject ServiceReport::toJson() const
 
 QStringList ServiceReport::toText() const
 {
-    auto row = [](const QString &key, const QString &value) { return (key + QLatin1Char(':')).leftJustified(18) + value; };
+    auto row = [](const QString &key, const QString &value) { return key + QStringLiteral(": ") + value; };
     QStringList t;
     t << QStringLiteral("Service report") << QString(14, QLatin1Char('='));
     t << row(QStringLiteral("Taken"), taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss t")));
@@ -185,8 +183,8 @@ QStringList ServiceReport::toText() const
     t << row(QStringLiteral("Link"), linkText(link));
     t << row(QStringLiteral("Power"), powerText(power));
     if (device) {
-        t << row(QStringLiteral("Device"), DeviceQueries::deviceText(*device));
-        t << row(QStringLiteral("Firmware"), DeviceQueries::versionText(*device));
+        t << DeviceQueries::deviceText(*device); // "Device: Matrix, 8x8", as the General page shows it
+        t << DeviceQueries::versionText(*device);
     } else {
         t << row(QStringLiteral("Device"), QStringLiteral("not read: ") + deviceReason);
     }
@@ -194,44 +192,39 @@ QStringList ServiceReport::toText() const
     t << QString() << row(QStringLiteral("Boards"), productStatus + QStringLiteral(" (") + scopeText(scope) + QLatin1Char(')'));
     for (const QString &note : productNotes)
         t << QStringLiteral("  Note: ") + QString(note).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    if (!boards.isEmpty())
-        t << QStringLiteral("  Board  ") + QStringLiteral("Caption").leftJustified(CaptionWidth)
-                + QStringLiteral(" State                 MCU  Sol  PCB  Boot code       Special code");
     for (qsizetype i = 0; i < boards.size(); ++i) {
         const BoardReport &b = boards[i];
-        QString line = QStringLiteral("  ") + QStringLiteral("%1.%2").arg(b.pcbType).arg(b.subIndex).leftJustified(6)
-            + QLatin1Char(' ') + boardCaptions[i].leftJustified(CaptionWidth) + QLatin1Char(' ')
-            + b.state().leftJustified(21) + QLatin1Char(' ');
-        if (b.bootCode && b.ok)
-            line += QString::number(b.bootCode->MCUType).leftJustified(4) + QLatin1Char(' ')
-                + (QLatin1Char('$') + TextUtil::hex2(b.info.answered.PCBSolution)).leftJustified(4) + QLatin1Char(' ')
-                + QString(QLatin1Char(char(b.info.answered.PCBVersion ? b.info.answered.PCBVersion : ' '))).leftJustified(4)
-                + QLatin1Char(' ');
-        else if (b.bootCode)
-            line += QString::number(b.bootCode->MCUType).leftJustified(4) + QString(15, QLatin1Char(' '));
-        else
-            line += QString(20, QLatin1Char(' '));
+        // One line a board, readable in any font: address, caption, state, identity.
+        QStringList facts{b.state()};
         if (b.bootCode)
-            line += QStringLiteral("%1, %2").arg(b.bootCode->BCVersion).arg(b.bootCode->BCRunning ? QStringLiteral("in boot")
-                                                                                             : QStringLiteral("running"))
-                        .leftJustified(15)
-                + QLatin1Char(' ');
-        if (b.ok)
-            line += SpecialCodeToText(ParseBoardInfoBlock(b.info.block, 1).specialCode);
-        t << line.trimmed().prepend(QStringLiteral("  "));
+            facts << QStringLiteral("MCU %1").arg(b.bootCode->MCUType);
+        if (b.info.ok)
+            facts << QStringLiteral("solution $%1").arg(TextUtil::hex2(b.info.answered.PCBSolution))
+                  << QStringLiteral("PCB %1").arg(b.info.answered.PCBVersion ? QString(QLatin1Char(char(b.info.answered.PCBVersion)))
+                                                                             : QStringLiteral("-"));
+        if (b.bootCode)
+            facts << QStringLiteral("boot code %1, %2")
+                         .arg(b.bootCode->BCVersion)
+                         .arg(b.bootCode->BCRunning ? QStringLiteral("in boot code") : QStringLiteral("running"));
+        if (b.ok) {
+            const QString code = SpecialCodeToText(ParseBoardInfoBlock(b.info.block, 1).specialCode);
+            if (!code.isEmpty())
+                facts << QStringLiteral("special code ") + code;
+        }
+        t << QStringLiteral("  %1.%2  %3: %4").arg(b.pcbType).arg(b.subIndex).arg(boardCaptions[i], facts.join(QStringLiteral(", ")));
         if (!b.fault.isEmpty())
-            t << QStringLiteral("         damaged: ") + b.fault;
+            t << QStringLiteral("      damaged: ") + b.fault;
         if (b.info.ok && b.info.answered.PCBTypeForCheck != b.pcbType)
-            t << QStringLiteral("         answers type %1: not installed in its right socket").arg(b.info.answered.PCBTypeForCheck);
+            t << QStringLiteral("      answers type %1: not installed in its right socket").arg(b.info.answered.PCBTypeForCheck);
         if (b.ok && b.own.PCBType != b.pcbType)
-            t << QStringLiteral("         its board information names type %1").arg(b.own.PCBType);
+            t << QStringLiteral("      its board information names type %1").arg(b.own.PCBType);
     }
 
     t << QString() << QStringLiteral("EDID:");
     for (const Edid &e : edids) {
-        QString line = QStringLiteral("  ") + e.label().leftJustified(12);
+        QString line = QStringLiteral("  ") + e.label() + QStringLiteral(": ");
         if (!e.read) {
-            line += QStringLiteral("not read: ") + e.reason;
+            line += QStringLiteral("not read, ") + e.reason;
         } else {
             line += QStringLiteral("checksum ") + e.summary.checksumStatus();
             if (e.summary.decoded())
@@ -248,7 +241,7 @@ QStringList ServiceReport::toText() const
 
     t << QString();
     if (!module.available)
-        t << row(QStringLiteral("Network module"), QStringLiteral("not asked: ") + module.reason);
+        t << row(QStringLiteral("Network module"), QStringLiteral("not asked (") + module.reason + QLatin1Char(')'));
     else if (!module.answered)
         t << row(QStringLiteral("Network module"), QStringLiteral("no answer"));
     else

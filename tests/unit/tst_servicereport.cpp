@@ -214,10 +214,11 @@ void TstServiceReport::upgradeAndNetworkModule()
     QCOMPARE(json["networkModule"]["version"].toString(), QStringLiteral("V2.1"));
     QVERIFY(report.problems.contains(QStringLiteral("The last upgrade ended with: Firmware upgrade failed")));
     const QStringList text = report.toText();
-    QVERIFY(text.contains(QStringLiteral("Network module:   version V2.1, address 192.168.0.100")));
+    QVERIFY(text.contains(QStringLiteral("Network module: version V2.1, address 192.168.0.100")));
     QVERIFY(text.contains(QStringLiteral("  Input Card 3 ->FMFail")));
     // The window's PowerOn is the General page's business, not the report's.
     QVERIFY(!shell.state().PowerOn);
+    QVERIFY(!shell.state().QuietStatus); // held for the report only
 }
 
 void TstServiceReport::textAndFiles()
@@ -233,7 +234,8 @@ void TstServiceReport::textAndFiles()
     QCOMPARE(text.code, 0);
     QVERIFY(text.out.startsWith("Service report\n==============\n"));
     QVERIFY(text.out.contains("\nProblems:\n  none\n"));
-    QVERIFY(text.out.contains("  Out 3       checksum ok, VMX product 0203"));
+    QVERIFY(text.out.contains("\n  Out 3: checksum ok, VMX product 0203 serial 515, 2024 week 1, \"VM Output 3\"\n"));
+    QVERIFY(text.out.contains("\n  6.2  Output Card3 => Output Card: read, MCU 7, solution $01, PCB A, boot code 16, running\n"));
 
     QCOMPARE(runCli(address, {"--out", file}, runReport).code, 0);
     QFile f(file);
