@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settingstate.h"
 #include "simboards.h"
 #include "simframe.h"
 
@@ -57,6 +58,7 @@ public:
     quint8 versionMajor = 1;
     quint8 versionMinor = 5;
     quint16 workMode = 0;
+    SimSettings settings; // switches, per-port settings, IR/RS-232, multi-view, video-wall
 
     // EDIDs, index 0 = port 1.
     std::array<QByteArray, MaxPorts> outputEdid;

@@ -66,3 +66,4 @@ void addDeviceHandlers(HandlerTable &table);
 void addEdidHandlers(HandlerTable &table);
 void addFirmwareHandlers(HandlerTable &table);
 void addBoardHandlers(HandlerTable &table);
+void addSettingHandlers(HandlerTable &table);

@@ -26,10 +26,12 @@ constexpr int GaugeWidth = 409;
 const QString TextFilter = QStringLiteral("Text File(*.txt)|*.txt");
 } // namespace
 
-ProductInfoPage::ProductInfoPage(ShellServices &shell, PowerQuery queryPower, QWidget *parent)
+ProductInfoPage::ProductInfoPage(ShellServices &shell, PowerQuery queryPower, const UpgradeRecord *lastUpgrade,
+                                 QWidget *parent)
     : QWidget(parent)
     , m_shell(shell)
     , m_queryPower(std::move(queryPower))
+    , m_lastUpgrade(lastUpgrade)
     , m_host(shell, [this]() -> std::optional<bool> {
         if (!m_queryPower)
             return std::nullopt;
@@ -258,7 +260,7 @@ void ProductInfoPage::btnServiceReportClick()
     tsgPI->setCaption(QStringLiteral("Service report"));
     ServiceReportContext context;
     context.tool = QStringLiteral("matrixtool ") + Constants::VersionText;
-    context.upgrade = &m_shell.state().LastUpgrade;
+    context.upgrade = m_lastUpgrade;
     const ServiceReport report = TakeServiceReport(m_host, describeLink(m_shell.link()), context,
                                                    [this](int percent) { tsgPI->setProgress(percent); });
     tsgPI->setCaption(caption);

@@ -12,6 +12,7 @@ class ShellServices;
 class TCTVDataPI;
 class TKvGauge;
 struct BoardNode;
+struct UpgradeRecord;
 
 // The "Product Information" page (TabSheet1): reads what every board keeps
 // about itself into a tree, shows a node's details, the whole report, saves
@@ -23,7 +24,10 @@ public:
     // destination (a flag of this page), the power glyph following.
     using PowerQuery = std::function<bool(bool &destination)>;
 
-    ProductInfoPage(ShellServices &shell, PowerQuery queryPower, QWidget *parent = nullptr);
+    // lastUpgrade: the window's record of the last upgrade of this run, for
+    // the service report (null: none kept).
+    ProductInfoPage(ShellServices &shell, PowerQuery queryPower, const UpgradeRecord *lastUpgrade = nullptr,
+                    QWidget *parent = nullptr);
     ~ProductInfoPage() override;
 
     void btnGetPIClick();
@@ -69,6 +73,7 @@ private:
 
     ShellServices &m_shell;
     PowerQuery m_queryPower;
+    const UpgradeRecord *m_lastUpgrade = nullptr;
     bool m_power = false;
     ShellUnitHost m_host;
     std::unique_ptr<ProductInfoReader> m_reader;

@@ -2,7 +2,7 @@
 
 #include "commandchannel.h"
 #include "linkevents.h"
-#include "upgraderecord.h"
+#include "statuspanels.h"
 
 #include <QString>
 
@@ -16,8 +16,6 @@ struct ShellState {
     bool ApplyingStatus = false; // switch states being written into controls
     bool ControlsLive = true;    // false while a read-back fills controls
     QString CurrentDeviceMac = QStringLiteral("00-00-00-00-00-00");
-    // The last firmware upgrade of this run; the service report reads it.
-    UpgradeRecord LastUpgrade;
 };
 
 // The services every page needs from the main window. A page receives this
@@ -48,11 +46,3 @@ public:
     // Port label of input or output n (1-8); empty when not set.
     virtual QString portLabel(bool input, int n) const = 0;
 };
-
-// Status bar panel numbers.
-namespace Panel {
-constexpr int Connection = 1;
-constexpr int Status = 2;
-constexpr int Message = 3;
-constexpr int Clock = 4;
-} // namespace Panel

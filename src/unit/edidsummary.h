@@ -5,8 +5,7 @@
 #include <QString>
 
 // The few fields of an EDID a service report names: block checksums and the
-// vendor/product block of the base block. Deliberately small; the full EDID
-// decoder can take its place.
+// vendor/product block of the base block, taken from the shared decoder.
 struct EdidSummary {
     static constexpr int BlockLength = 128;
 
