@@ -1,6 +1,7 @@
 // The service report and the two commands of matrixcli that read a whole
 // unit: the report's JSON against its schema, the problems it finds, its text
 // form, the EDID fields it decodes, and product-info's output and files.
+#include "boardreads.h"
 #include "clisession.h"
 #include "cmd_unit.h"
 #include "edidsummary.h"
@@ -92,6 +93,8 @@ private slots:
     void productInfoCommand();
     void edidFields_data();
     void edidFields();
+    void blockFaults_data();
+    void blockFaults();
 };
 
 void TstServiceReport::jsonFollowsItsSchema_data()
@@ -326,6 +329,39 @@ void TstServiceReport::edidFields()
         QCOMPARE(s.week, 12);
         QCOMPARE(s.version, QStringLiteral("1.4"));
     }
+}
+
+void TstServiceReport::blockFaults_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<int>("announced");
+    QTest::addColumn<QString>("fault"); // empty: the block is shown
+
+    const QByteArray sound = buildBoardInfoBlock({{5, 8, "Input Card"}}, QByteArray::fromHex("00A1"));
+    QTest::newRow("sound") << sound << int(sound.size()) << "";
+    QTest::newRow("longer than announced") << sound << int(sound.size()) - 2
+                                           << QStringLiteral("%1 bytes received, %2 announced").arg(sound.size()).arg(sound.size() - 2);
+    QTest::newRow("shorter than announced") << sound.left(5) << int(sound.size())
+                                            << QStringLiteral("5 bytes received, %1 announced").arg(sound.size());
+    QTest::newRow("nothing") << QByteArray() << 0 << "0 bytes, shorter than a block header";
+    QByteArray wrong = sound;
+    wrong[1] = char(wrong[1] + 1);
+    QTest::newRow("checksum") << wrong << int(wrong.size()) << "checksum wrong";
+    const QByteArray cut = QByteArray::fromHex("01000901010103");
+    QTest::newRow("entry past the end") << cut << int(cut.size()) << "entry at offset 2 runs past the end of the block";
+    const QByteArray codeOnly = buildBoardInfoBlock({}, QByteArray());
+    QTest::newRow("no board entry") << codeOnly << int(codeOnly.size()) << "no board entry";
+    const QByteArray none = buildBoardInfoBlock({{5, 0, "In"}}, QByteArray());
+    QTest::newRow("quantity 0") << none << int(none.size()) << "board entry 1 names type 5, quantity 0";
+    const QByteArray many = buildBoardInfoBlock({{0, 1, "M"}, {40, 2, "X"}}, QByteArray());
+    QTest::newRow("type 40") << many << int(many.size()) << "board entry 2 names type 40, quantity 2";
+}
+
+void TstServiceReport::blockFaults()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(int, announced);
+    QTEST(BoardReads::blockFault(block, announced), "fault");
 }
 
 QTEST_GUILESS_MAIN(TstServiceReport)
