@@ -497,9 +497,17 @@ int usage(CliSession &c, const QString &why)
 
 void printList(CliSession &c)
 {
+    constexpr int NameWidth = 20;
+    constexpr int ValuesWidth = 30;
     for (const Setting &s : settings()) {
         const QString name = s.perPort ? s.name + QStringLiteral(" N") : s.name;
-        c.out << name.leftJustified(20) << ' ' << s.values.leftJustified(26) << ' ' << s.what << "\n";
+        c.out << name.leftJustified(NameWidth) << ' ' << s.values;
+        // Long value lists put the description on a line of its own.
+        if (s.values.size() < ValuesWidth)
+            c.out << QString(ValuesWidth - s.values.size(), QLatin1Char(' '));
+        else
+            c.out << "\n" << QString(NameWidth + 1 + ValuesWidth, QLatin1Char(' '));
+        c.out << ' ' << s.what << "\n";
     }
     c.out << "N is a port, 1-8. \"get NAME\" without N reads all eight ports." << Qt::endl;
 }

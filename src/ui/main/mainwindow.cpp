@@ -233,7 +233,7 @@ void TForm1::createPages()
     m_portTags = new PortTagPage;
     // The input type: buttons on the label page, labels on the General page.
     m_inputTypes = new InputTypeGroup(*this);
-    m_portTags->layout()->addWidget(m_inputTypes);
+    static_cast<QBoxLayout *>(m_portTags->layout())->addWidget(m_inputTypes, 0, Qt::AlignTop);
     m_general->gbInOutConnection->layout()->addWidget(m_inputTypes->takeTypeLabels());
     addPage(m_portTags, QStringLiteral("Input/Output Setting"), false);
     addPage(emptyPage("tsSetting"), QStringLiteral("Matrix control"), false);
