@@ -23,6 +23,8 @@ const char *const Usage =
     "                                  read an output's EDID or a user EDID memory into FILE\n"
     "  edid write (--input N | --all | --user N) FILE\n"
     "                                  download the EDID in FILE to an input, all inputs or a user memory\n"
+    "  edid compare A B                A and B each FILE, --output N or --user N: the bytes and fields that\n"
+    "                                  differ; exit 0 when equal, 1 when they differ\n"
 #endif
     "  get NAME [N]                    read a switch or setting of the matrix (without N: all eight ports)\n"
     "  get --list                      every NAME with its allowed values\n"
@@ -30,6 +32,9 @@ const char *const Usage =
     "\n"
     "Commands on files:\n"
     "  package-info FILE               the report of the Firmware Package Information page\n"
+#ifdef MATRIXCLI_HAS_EDID
+    "  edid decode FILE                an EDID of 128-byte blocks decoded, with each block's checksum\n"
+#endif
     "  merge FILE.bif [--out DIR] [--overwrite]\n"
     "                                  build a firmware package as the Merge button does\n"
     "\n"
@@ -63,6 +68,10 @@ int main(int argc, char *argv[])
         return runPackageInfo(args);
     if (command == QLatin1String("merge"))
         return runMerge(args);
+#ifdef MATRIXCLI_HAS_EDID
+    if (command == QLatin1String("edid") && !edidNeedsLink(args))
+        return runEdid(session, args);
+#endif
     // The list of settings needs no matrix.
     if (command == QLatin1String("get") && args == QStringList{QStringLiteral("--list")})
         return runGet(session, args);

@@ -5,7 +5,9 @@
 #include "kvcomcontrol.h"
 #include "linkevents.h"
 #include "shellservices.h"
+#include "upgraderecord.h"
 
+#include <QFont>
 #include <QWidget>
 #include <memory>
 
@@ -17,6 +19,9 @@ class InputTypeGroup;
 class IrRs232Page;
 class MultiViewPage;
 class VideoWallPage;
+class LegacyMergePage;
+class LegacyUpgradePage;
+class UpgradeFirmwarePage;
 class TKvGauge;
 class MergeFirmwarePage;
 class PageControl;
@@ -99,14 +104,19 @@ public:
     QString macPrefix(int i) const { return m_macPrefix[i]; }
     void setMacPrefix(int i, const QString &text) { m_macPrefix[i] = text; }
 
-    // Pane of the Upgrade Firmware page and its advice text.
+    // Pane and gauge of the Upgrade Firmware page, and its advice text.
     QPlainTextEdit *mmoMessageUpgrade = nullptr;
     TKvGauge *tsgFWUpgrade = nullptr;
-    // The percentage the gauge shows for the part in transfer; the upgrade
-    // resets it at the start of every part.
-    int lastPartPercent = 0;
     static QStringList upgradeAdvice();
+    // Times New Roman of 16 pixels: the window's font, and through the
+    // application font every dialog's and message box's.
+    static QFont formFont();
     void writeUpgradeAdvice();
+    UpgradeFirmwarePage *upgradePage() const { return m_upgradePage; }
+    LegacyUpgradePage *legacyUpgradePage() const { return m_legacyUpgrade; }
+    LegacyMergePage *legacyMergePage() const { return m_legacyMerge; }
+    // The last firmware upgrade of this run, as the upgrade pages left it.
+    const UpgradeRecord &lastUpgrade() const { return m_lastUpgrade; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -154,6 +164,10 @@ private:
     VideoWallPage *m_videoWallPage = nullptr;
     MergeFirmwarePage *m_mergePage = nullptr;
     FirmwareInfoPage *m_infoPage = nullptr;
+    UpgradeFirmwarePage *m_upgradePage = nullptr;
+    LegacyUpgradePage *m_legacyUpgrade = nullptr;
+    LegacyMergePage *m_legacyMerge = nullptr;
+    UpgradeRecord m_lastUpgrade;
     QTimer *tmr = nullptr;
     QPlainTextEdit *mmoMessage = nullptr;
     QPlainTextEdit *mmoMsg = nullptr;
