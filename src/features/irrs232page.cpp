@@ -84,7 +84,8 @@ QGroupBox *IrRs232Page::buildIrGroup(IrGroup &group)
     const QString prefix = in ? QStringLiteral("cbAllIRInRoute") : QStringLiteral("cbAllIROutFrom");
     const QString rowNames[Rows] = {QStringLiteral("RemoteTX"), QStringLiteral("Local"), QStringLiteral("RemoteRX")};
     const QString captions[Rows] = {
-        in ? QStringLiteral("Remote HDBT Transmitter(x) IR output") : QStringLiteral("Remote HDBT Transmitter(x) IR input"),
+        in ? QStringLiteral("Remote HDBT Transmitter(x) IR output")
+           : QStringLiteral("Remote HDBT Transmitter(x) IR input"),
         in ? QStringLiteral("Local IR Out(x)") : QStringLiteral("Local IR In(x)"),
         in ? QStringLiteral("Remote HDBT Receiver(x) IR output") : QStringLiteral("Remote HDBT Receiver(x) IR input")};
     // Each row: its caption with the "All" box at the right, then the eight boxes.
@@ -141,8 +142,8 @@ QGroupBox *IrRs232Page::buildRs232Global()
     auto *box = named(new QGroupBox(QStringLiteral("Global RS-232(Tx,Rx,Gnd) route")),
                       QStringLiteral("gbRS232Global"));
     auto *row = new QHBoxLayout(box);
-    cbRS232RouteGlobal =
-        SettingsPageKit::list(IrRouting::rs232Items(true), QStringLiteral("cbRS232RouteGlobal"), IrRouting::Rs232Global);
+    cbRS232RouteGlobal = SettingsPageKit::list(IrRouting::rs232Items(true), QStringLiteral("cbRS232RouteGlobal"),
+                                               IrRouting::Rs232Global);
     row->addWidget(cbRS232RouteGlobal);
     connect(cbRS232RouteGlobal, &QComboBox::activated, this,
             [this] { cbRS232RouteLocal1Change(IrRouting::Rs232Global); });

@@ -77,9 +77,9 @@ void TestSettingsCli::list()
 {
     const Run r = run(QStringLiteral("get"), {QStringLiteral("--list")});
     QCOMPARE(r.code, 0);
-    for (const char *name : {"ir ", "keys ", "beeper ", "apm ", "poh-tx N", "poh-rx N", "video-source N", "video-auto N",
-                             "input-type N", "input-audio N", "output-audio N", "audio-delay N", "rx-ir N",
-                             "ir-in-tx N", "ir-out-rx N", "ir-loop", "rs232 N", "rs232-global", "work-mode",
+    for (const char *name : {"ir ", "keys ", "beeper ", "apm ", "poh-tx N", "poh-rx N", "video-source N",
+                             "video-auto N", "input-type N", "input-audio N", "output-audio N", "audio-delay N",
+                             "rx-ir N", "ir-in-tx N", "ir-out-rx N", "ir-loop", "rs232 N", "rs232-global", "work-mode",
                              "mv-layout", "mv-main", "mv-audio", "vw-layout", "vw-source", "vw-border-bottom N"})
         QVERIFY2(r.out.contains(QLatin1String(name)), name);
     QVERIFY(r.out.contains(QLatin1String("analog:K|extracted:K|arc:K|analog-follow|extracted-follow")));
