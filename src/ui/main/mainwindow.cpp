@@ -232,7 +232,10 @@ void TForm1::createPages()
     m_portTags = new PortTagPage;
     // The input type: buttons on the label page, labels on the General page.
     m_inputTypes = new InputTypeGroup(*this);
-    m_portTags->layout()->addWidget(m_inputTypes);
+    if (auto *row = qobject_cast<QBoxLayout *>(m_portTags->layout()))
+        row->addWidget(m_inputTypes, 0, Qt::AlignTop);
+    else
+        m_portTags->layout()->addWidget(m_inputTypes);
     m_general->gbInOutConnection->layout()->addWidget(m_inputTypes->takeTypeLabels());
     addPage(m_portTags, QStringLiteral("Input/Output Setting"), false);
     addPage(emptyPage("tsSetting"), QStringLiteral("Matrix control"), false);
