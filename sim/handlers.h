@@ -65,3 +65,4 @@ void addDeviceHandlers(HandlerTable &table);
 void addEdidHandlers(HandlerTable &table);
 void addFirmwareHandlers(HandlerTable &table);
 void addBoardHandlers(HandlerTable &table);
+void addRoutingHandlers(HandlerTable &table);
