@@ -120,8 +120,10 @@ void GeneralPage::buildUi()
         row->addStretch();
         connect(btnConnect, &QPushButton::clicked, this, [this] { btnConnectClick(); });
     }
-    left->addWidget(gbConnection);
-    left->addStretch();
+    // The hidden "Input And Output Settings" sits beside the connection.
+    auto *connectionRow = new QHBoxLayout;
+    connectionRow->addWidget(gbConnection, 1);
+    left->addLayout(connectionRow);
 
     auto *refresh = group(QStringLiteral("Refresh device status"), "gbRefreshStatus", this);
     {
@@ -174,19 +176,42 @@ void GeneralPage::buildUi()
         notes->addWidget(lblNote[i]);
     }
     right->addLayout(notes);
+    buildServiceGroups(connectionRow, left);
+    left->addStretch();
     right->addStretch();
+}
 
+void GeneralPage::buildServiceGroups(QHBoxLayout *besideConnection, QVBoxLayout *below)
+{
     // Present in the form but not shown in this edition.
-    auto *tags = group(QStringLiteral("Display tags setting"), "gbDisplayTag", this);
+    gbDisplayTag = group(QStringLiteral("Display tags setting"), "gbDisplayTag", this);
     {
-        auto *row = new QHBoxLayout(tags);
-        cbDisplayTag = named(new QCheckBox(QStringLiteral("Display Input, Output tags when focus setting buttons"), tags),
+        auto *row = new QHBoxLayout(gbDisplayTag);
+        cbDisplayTag = named(new QCheckBox(QStringLiteral("Display Input, Output tags when focus setting buttons"),
+                                           gbDisplayTag),
                              "cbDisplayTag");
+        cbDisplayTag->setChecked(true);
         row->addWidget(cbDisplayTag);
     }
-    ServiceOnly::mark(tags);
-    auto *ioSettings = group(QStringLiteral("Input And Output Settings"), "gbInOutSettings", this);
-    ServiceOnly::mark(ioSettings);
+    below->addWidget(gbDisplayTag);
+    ServiceOnly::mark(gbDisplayTag);
+
+    // The type of inputs 1-4 as the matrix last reported it.
+    gbInOutConnection = group(QStringLiteral("Input And Output Settings"), "gbInOutConnection", this);
+    {
+        auto *grid = new QGridLayout(gbInOutConnection);
+        for (int i = 0; i < 4; ++i) {
+            const int row = i / 2, column = 3 * (i % 2);
+            grid->addWidget(new QLabel(QStringLiteral("Input %1:").arg(i + 1), gbInOutConnection), row, column);
+            lblTypeInput[i] = new QLabel(QStringLiteral("HDMI"), gbInOutConnection);
+            lblTypeInput[i]->setObjectName(QStringLiteral("lblTypeInput%1").arg(i + 1));
+            grid->addWidget(lblTypeInput[i], row, column + 1);
+        }
+        grid->setColumnMinimumWidth(2, 16);
+        grid->setVerticalSpacing(0);
+    }
+    besideConnection->addWidget(gbInOutConnection);
+    ServiceOnly::mark(gbInOutConnection);
 }
 
 void GeneralPage::setGroupCaptionColour(QGroupBox *box, bool enabled)

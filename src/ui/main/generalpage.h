@@ -82,7 +82,10 @@ public:
     QLabel *lblVersion = nullptr;
     QPushButton *bbPower = nullptr;
     QLabel *lblNote[6] = {};
+    QGroupBox *gbDisplayTag = nullptr; // hidden in this edition
     QCheckBox *cbDisplayTag = nullptr;
+    QGroupBox *gbInOutConnection = nullptr; // "Input And Output Settings", hidden in this edition
+    QLabel *lblTypeInput[4] = {};           // the type of inputs 1-4
 
     // Groups of the Advanced page whose enabled state follows the COM group;
     // the Advanced page registers them.
@@ -90,6 +93,7 @@ public:
 
 private:
     void buildUi();
+    void buildServiceGroups(class QHBoxLayout *besideConnection, class QVBoxLayout *below);
     void setPowerGlyph(Glyphs::Power glyph);
     void setGroupCaptionColour(QGroupBox *box, bool enabled);
 

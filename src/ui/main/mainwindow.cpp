@@ -5,14 +5,18 @@
 #include "firmwareinfopage.h"
 #include "folder.h"
 #include "kvgauge.h"
+#include "matrixcontrolpage.h"
 #include "mergefirmwarepage.h"
 #include "pagecontrol.h"
 #include "porttagpage.h"
+#include "presettingedit.h"
 #include "serviceonly.h"
+#include "showinoutinfo.h"
 #include "statusbar.h"
 #include "timing.h"
 #include "widgetprompts.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -224,9 +228,7 @@ void TForm1::createPages()
 {
     m_general = new GeneralPage(*this, *this);
     addPage(m_general, QStringLiteral("General"), true);
-    m_portTags = new PortTagPage;
-    addPage(m_portTags, QStringLiteral("Input/Output Setting"), false);
-    addPage(emptyPage("tsSetting"), QStringLiteral("Matrix control"), false);
+    createRoutingPages();
     addPage(emptyPage("tsMV"), QStringLiteral("Multi-Vew control"), false);
     addPage(emptyPage("tsVW"), QStringLiteral("Video-Wall control"), false);
     addPage(emptyPage("tsInOutSetting"), QStringLiteral("Input/Output Settings"), false);
@@ -355,4 +357,29 @@ QString TForm1::portLabel(bool input, int n) const
 void TForm1::ClearPortLabels()
 {
     m_portTags->clear();
+}
+
+void TForm1::createRoutingPages()
+{
+    // The label and preset editor and the routing hint, once for the whole run.
+    frmPreSettingEdit = new TfrmPreSettingEdit(*m_prompts, this);
+    frmShowInOutInfo = new TfrmShowInOutInfo(this);
+
+    m_portTags = new PortTagPage(*frmPreSettingEdit);
+    m_portTags->labelsEdited = [this] { portLabelsEdited(); };
+    addPage(m_portTags, QStringLiteral("Input/Output Setting"), false);
+    m_matrixControl = new MatrixControlPage(*this, *frmPreSettingEdit, *frmShowInOutInfo);
+    m_matrixControl->displayTags = [this] { return m_general->cbDisplayTag->isChecked(); };
+    addPage(m_matrixControl, QStringLiteral("Matrix control"), false);
+    connect(pcContainer, &QTabWidget::currentChanged, this, [this] {
+        if (pcContainer->currentWidget() == m_matrixControl)
+            m_matrixControl->tsSettingShow();
+    });
+}
+
+void TForm1::portLabelsEdited()
+{
+    SavePortLabels(m_link->ControlMode(), m_state.CurrentDeviceMac);
+    // The EDID lists show the new labels at once, keeping their selections.
+    m_edidPage->RefreshPortLists();
 }
