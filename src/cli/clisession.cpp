@@ -1,6 +1,7 @@
 #include "clisession.h"
 
 #include "constants.h"
+#include "devicequeries.h"
 #include "eventtexts.h"
 
 #include <cstdio>
@@ -143,4 +144,19 @@ int CliSession::fail(const QString &fallback)
     const QString text = failureText();
     err << (text.isEmpty() ? fallback : text) << Qt::endl;
     return 1;
+}
+
+bool CliSession::checkPower()
+{
+    const DeviceQueries::Power power = DeviceQueries::queryPower(*this);
+    if (power == DeviceQueries::Power::NoReply) {
+        fail(QStringLiteral("No reply to the power query"));
+        return false;
+    }
+    powerOn = power == DeviceQueries::Power::On;
+    if (!powerOn) {
+        err << "System is Power Off, please turn it on first." << Qt::endl;
+        return false;
+    }
+    return true;
 }

@@ -41,6 +41,9 @@ public:
     QString failureText() const;
     // Prints the failure to stderr and returns the exit status for it.
     int fail(const QString &fallback = QString());
+    // Reads the power state as the pages do before a feature command; false
+    // (with the reason on stderr) when it is off or did not answer.
+    bool checkPower();
 
     QTextStream out;
     QTextStream err;

@@ -2,7 +2,6 @@
 
 #include "clisession.h"
 #include "commands.h"
-#include "devicequeries.h"
 #include "edidtable.h"
 
 #include <QFile>
@@ -106,29 +105,13 @@ quint16 targetCode(const Request &r)
     return quint16(TargetBase + r.number);
 }
 
-// The feature commands need the matrix on, as the page does.
-bool checkPower(CliSession &s)
-{
-    const DeviceQueries::Power power = DeviceQueries::queryPower(s);
-    if (power == DeviceQueries::Power::NoReply) {
-        s.fail(QStringLiteral("No reply to the power query"));
-        return false;
-    }
-    s.powerOn = power == DeviceQueries::Power::On;
-    if (!s.powerOn) {
-        s.err << "System is Power Off, please turn it on first." << Qt::endl;
-        return false;
-    }
-    return true;
-}
-
 int readEdid(CliSession &s, const Request &r)
 {
     if (QFileInfo::exists(r.file) && !r.overwrite) {
         s.err << r.file << " exists; give --overwrite to replace it" << Qt::endl;
         return 1;
     }
-    if (!checkPower(s))
+    if (!s.checkPower())
         return 1;
     TKvCOMControl &link = s.link();
     ReplyRecord reply;
@@ -170,7 +153,7 @@ int writeEdid(CliSession &s, const Request &r)
               << "); nothing sent" << Qt::endl;
         return 1;
     }
-    if (!checkPower(s))
+    if (!s.checkPower())
         return 1;
     if (!s.SendPoweredCommand(QStringLiteral("Downloading..."), CmdEdidWriteGuard, GuardValue).done)
         return s.fail(QStringLiteral("The matrix did not take the EDID guard command"));

@@ -2,6 +2,7 @@
 #include "clisession.h"
 #include "cmd_device.h"
 #include "cmd_firmware.h"
+#include "cmd_routing.h"
 #if __has_include("cmd_edid.h")
 #include "cmd_edid.h"
 #define MATRIXCLI_HAS_EDID 1
@@ -23,8 +24,13 @@ const char *const Usage =
     "  edid write (--input N | --all | --user N) FILE\n"
     "                                  download the EDID in FILE to an input, all inputs or a user memory\n"
 #endif
+    "  route                           the input routed to each output, as \"Output n: Input m\"\n"
+    "  route OUTPUT INPUT              route INPUT (1-8) to OUTPUT (1-8, or all for every output)\n"
+    "  preset apply N [--settings FILE]\n"
+    "                                  route every output as routing preset N (1-8) says\n"
     "\n"
     "Commands on files:\n"
+    "  preset list [--settings FILE]   the eight routing presets (Settings.ini beside matrixcli unless given)\n"
     "  package-info FILE               the report of the Firmware Package Information page\n"
     "  merge FILE.bif [--out DIR] [--overwrite]\n"
     "                                  build a firmware package as the Merge button does\n"
@@ -59,9 +65,11 @@ int main(int argc, char *argv[])
         return runPackageInfo(args);
     if (command == QLatin1String("merge"))
         return runMerge(args);
+    if (command == QLatin1String("preset"))
+        return runPreset(session, args);
 
     const bool needsLink = command == QLatin1String("status") || command == QLatin1String("power")
-        || command == QLatin1String("edid");
+        || command == QLatin1String("edid") || command == QLatin1String("route");
     if (!needsLink) {
         session.err << "matrixcli: unknown command " << command << "\n" << Usage;
         return 2;
@@ -74,6 +82,8 @@ int main(int argc, char *argv[])
         return runStatus(session, args);
     if (command == QLatin1String("power"))
         return runPower(session, args);
+    if (command == QLatin1String("route"))
+        return runRoute(session, args);
 #ifdef MATRIXCLI_HAS_EDID
     if (command == QLatin1String("edid"))
         return runEdid(session, args);
