@@ -27,6 +27,7 @@ HandlerTable::HandlerTable()
     addFirmwareHandlers(*this);
     addBoardHandlers(*this);
     addRoutingHandlers(*this);
+    addSettingHandlers(*this);
 }
 
 const HandlerTable &HandlerTable::instance()

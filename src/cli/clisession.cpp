@@ -95,6 +95,21 @@ bool CliSession::open()
     return false;
 }
 
+bool CliSession::requirePower()
+{
+    const DeviceQueries::Power power = DeviceQueries::queryPower(*this);
+    if (power == DeviceQueries::Power::NoReply) {
+        fail(QStringLiteral("No reply to the power query"));
+        return false;
+    }
+    powerOn = power == DeviceQueries::Power::On;
+    if (!powerOn) {
+        err << "System is Power Off, please turn it on first." << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
 ReplyRecord CliSession::SendCommand(const QString &progress, quint8 group, quint8 command, quint16 p1, quint16 p2,
                                     quint16 p3, quint16 p4)
 {
@@ -144,19 +159,4 @@ int CliSession::fail(const QString &fallback)
     const QString text = failureText();
     err << (text.isEmpty() ? fallback : text) << Qt::endl;
     return 1;
-}
-
-bool CliSession::checkPower()
-{
-    const DeviceQueries::Power power = DeviceQueries::queryPower(*this);
-    if (power == DeviceQueries::Power::NoReply) {
-        fail(QStringLiteral("No reply to the power query"));
-        return false;
-    }
-    powerOn = power == DeviceQueries::Power::On;
-    if (!powerOn) {
-        err << "System is Power Off, please turn it on first." << Qt::endl;
-        return false;
-    }
-    return true;
 }

@@ -35,15 +35,15 @@ public:
     TKvCOMControl &link() { return *m_link; }
     LinkFlags &flags() { return m_flags; }
     bool powerOn = false; // known power state; SendPoweredCommand refuses while false
+    // The feature commands need the matrix on, as the pages do: reads the power
+    // state; false (with the reason on stderr) when it is off or did not answer.
+    bool requirePower();
 
     // The last failure as the status panel would show it, with the reason
     // when the transport gave one: "Connect 127.0.0.1 failed (Connection Failed)".
     QString failureText() const;
     // Prints the failure to stderr and returns the exit status for it.
     int fail(const QString &fallback = QString());
-    // Reads the power state as the pages do before a feature command; false
-    // (with the reason on stderr) when it is off or did not answer.
-    bool checkPower();
 
     QTextStream out;
     QTextStream err;

@@ -61,7 +61,7 @@ int routeFailed(CliSession &s, int output)
 
 int readRoutes(CliSession &s)
 {
-    if (!s.checkPower())
+    if (!s.requirePower())
         return 1;
     MatrixRouting routing(s);
     std::array<int, Ports> answers{};
@@ -125,7 +125,7 @@ int runRoute(CliSession &s, const QStringList &args)
         return usage(s, RouteUsage, QStringLiteral("route: no output ") + args[0]);
     if (input == 0)
         return usage(s, RouteUsage, QStringLiteral("route: no input ") + args[1]);
-    if (!s.checkPower())
+    if (!s.requirePower())
         return 1;
     MatrixRouting routing(s);
     int refused = 0;
@@ -166,7 +166,7 @@ int runPreset(CliSession &s, const QStringList &arguments)
                   << Qt::endl;
         return 0;
     }
-    if (!s.checkPower())
+    if (!s.requirePower())
         return 1;
     const RoutingPreset &preset = presets[n - 1];
     s.out << presetTitle(n, preset) << Qt::endl;

@@ -24,5 +24,6 @@ TimingProfile TimingProfile::shrunk()
     p.moduleStepsPerPass = 5;
     p.moduleReplyTicks = 5;
     p.configureResendGapMs = 0;
+    p.settleTicksPerStep = 1;
     return p;
 }

@@ -25,6 +25,10 @@ struct TimingProfile {
     int moduleReplyTicks = 10;    // 10 ms ticks waiting for a module answer after a pass
     int configureResendGapMs = 50;
     int clockIntervalMs = 1000;   // clock panel and serial port rescan
+    // The pause after the slaves restart, before board information is written:
+    // settleSteps steps of settleTicksPerStep wait ticks (12 x 100 x 10 ms).
+    int settleSteps = 12;
+    int settleTicksPerStep = 100;
 
     int replyWaitMs() const { return tickMs * replyTicks; }
 

@@ -196,20 +196,9 @@ void GeneralPage::buildServiceGroups(QHBoxLayout *besideConnection, QVBoxLayout 
     below->addWidget(gbDisplayTag);
     ServiceOnly::mark(gbDisplayTag);
 
-    // The type of inputs 1-4 as the matrix last reported it.
+    // Holds the input type labels (placed by the window), beside the connection.
     gbInOutConnection = group(QStringLiteral("Input And Output Settings"), "gbInOutConnection", this);
-    {
-        auto *grid = new QGridLayout(gbInOutConnection);
-        for (int i = 0; i < 4; ++i) {
-            const int row = i / 2, column = 3 * (i % 2);
-            grid->addWidget(new QLabel(QStringLiteral("Input %1:").arg(i + 1), gbInOutConnection), row, column);
-            lblTypeInput[i] = new QLabel(QStringLiteral("HDMI"), gbInOutConnection);
-            lblTypeInput[i]->setObjectName(QStringLiteral("lblTypeInput%1").arg(i + 1));
-            grid->addWidget(lblTypeInput[i], row, column + 1);
-        }
-        grid->setColumnMinimumWidth(2, 16);
-        grid->setVerticalSpacing(0);
-    }
+    new QVBoxLayout(gbInOutConnection);
     besideConnection->addWidget(gbInOutConnection);
     ServiceOnly::mark(gbInOutConnection);
 }

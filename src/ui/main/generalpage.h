@@ -85,7 +85,6 @@ public:
     QGroupBox *gbDisplayTag = nullptr; // hidden in this edition
     QCheckBox *cbDisplayTag = nullptr;
     QGroupBox *gbInOutConnection = nullptr; // "Input And Output Settings", hidden in this edition
-    QLabel *lblTypeInput[4] = {};           // the type of inputs 1-4
 
     // Groups of the Advanced page whose enabled state follows the COM group;
     // the Advanced page registers them.

@@ -61,6 +61,12 @@ QGroupBox *PortTagPage::buildLabeling(bool inputs)
     return box;
 }
 
+void PortTagPage::addGroup(QWidget *group)
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    column->insertWidget(column->count() - 1, group); // above the closing stretch
+}
+
 QString PortTagPage::label(bool input, int n) const
 {
     if (n < 1 || n > Ports)

@@ -18,6 +18,9 @@ public:
 
     explicit PortTagPage(TfrmPreSettingEdit &editor, QWidget *parent = nullptr);
 
+    // Another group of the page, below the labels.
+    void addGroup(QWidget *group);
+
     QString label(bool input, int n) const;
     // Labels are kept as one trimmed line.
     void setLabel(bool input, int n, const QString &text);
