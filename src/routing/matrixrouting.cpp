@@ -1,9 +1,8 @@
 #include "matrixrouting.h"
 
-#include "devicequeries.h"
+#include "presentation.h"
 
 namespace {
-constexpr int MatrixMode = 0;
 constexpr int RouteByte = 6;
 } // namespace
 
@@ -33,8 +32,7 @@ bool MatrixRouting::route(int output, int input)
         return false;
     }
     // Routes only take in matrix mode; the route is tried whatever the switch answers.
-    if (DeviceQueries::queryWorkMode(m_channel) != MatrixMode)
-        m_channel.SendPoweredCommand(QStringLiteral("Set Matrix mode..."), CmdSetLayout, 0, 0, 0, 0);
+    Presentation::ensureMode(m_channel, Presentation::MatrixMode, [] { return 0; });
     const int previous = shown(output);
     show(output, input);
     const bool done
