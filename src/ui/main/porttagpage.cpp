@@ -64,7 +64,7 @@ QGroupBox *PortTagPage::buildLabeling(bool inputs)
 void PortTagPage::addGroup(QWidget *group)
 {
     auto *column = static_cast<QVBoxLayout *>(layout());
-    column->insertWidget(column->count() - 1, group); // above the closing stretch
+    column->insertWidget(column->count() - 1, group, 0, Qt::AlignLeft); // above the closing stretch
 }
 
 QString PortTagPage::label(bool input, int n) const
