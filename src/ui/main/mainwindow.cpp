@@ -17,6 +17,7 @@
 #include "pagecontrol.h"
 #include "porttagpage.h"
 #include "presettingedit.h"
+#include "productinfopage.h"
 #include "serviceonly.h"
 #include "showinoutinfo.h"
 #include "statusbar.h"
@@ -252,7 +253,9 @@ void TForm1::createPages()
     mmoMessageUpgrade = m_upgradePage->mmoMessageUpgrade;
     addPage(m_upgradePage, QStringLiteral("Upgrade Firmware"), true);
 
-    addPage(panePage("TabSheet1", "mmoPI", "btnClearPI", QString()), QStringLiteral("Product Information"), true);
+    m_productInfoPage =
+        new ProductInfoPage(*this, [this](bool &flag) { return m_general->QueryPower(flag); }, &m_lastUpgrade);
+    addPage(m_productInfoPage, QStringLiteral("Product Information"), true);
     m_infoPage = new FirmwareInfoPage(*this);
     addPage(m_infoPage, QStringLiteral("Firmware Package Information"), true);
     pcContainer->setCurrentWidget(m_general);

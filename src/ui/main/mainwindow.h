@@ -27,6 +27,7 @@ class MatrixControlPage;
 class MergeFirmwarePage;
 class PageControl;
 class PortTagPage;
+class ProductInfoPage;
 class QAction;
 class QMenuBar;
 class QPlainTextEdit;
@@ -105,6 +106,7 @@ public:
     IrRs232Page *irRs232Page() const { return m_irPage; }
     MultiViewPage *multiViewPage() const { return m_multiViewPage; }
     VideoWallPage *videoWallPage() const { return m_videoWallPage; }
+    ProductInfoPage *productInfoPage() const { return m_productInfoPage; }
     PageControl *pages() const { return pcContainer; }
     StatusBar *statusBar() const { return sb; }
     bool blinkPhase() const { return m_blinkPhase; }
@@ -180,6 +182,7 @@ private:
     LegacyUpgradePage *m_legacyUpgrade = nullptr;
     LegacyMergePage *m_legacyMerge = nullptr;
     UpgradeRecord m_lastUpgrade;
+    ProductInfoPage *m_productInfoPage = nullptr;
     QTimer *tmr = nullptr;
     QPlainTextEdit *mmoMessage = nullptr;
     QPlainTextEdit *mmoMsg = nullptr;
