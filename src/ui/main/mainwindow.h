@@ -23,6 +23,7 @@ class LegacyMergePage;
 class LegacyUpgradePage;
 class UpgradeFirmwarePage;
 class TKvGauge;
+class MatrixControlPage;
 class MergeFirmwarePage;
 class PageControl;
 class PortTagPage;
@@ -33,6 +34,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class StatusBar;
+class TfrmPreSettingEdit;
+class TfrmShowInOutInfo;
 
 // The main window: owns the link, holds the pages, offers every page the
 // command entry points and the status bar, and guards page changes and closing.
@@ -92,6 +95,10 @@ public:
     QMenuBar *menuBar() const { return m_menuBar; }
 
     GeneralPage *general() const { return m_general; }
+    PortTagPage *portTags() const { return m_portTags; }
+    MatrixControlPage *matrixControl() const { return m_matrixControl; }
+    TfrmPreSettingEdit *preSettingEdit() const { return frmPreSettingEdit; }
+    TfrmShowInOutInfo *showInOutInfo() const { return frmShowInOutInfo; }
     EdidPage *edidPage() const { return m_edidPage; }
     AdvancedPage *advancedPage() const { return m_advancedPage; }
     InOutSettingsPage *inOutSettingsPage() const { return m_inOutPage; }
@@ -128,6 +135,8 @@ private:
     void FormCreate();
     void FormShow();
     void createPages();
+    void createRoutingPages();
+    void portLabelsEdited();
     QWidget *addPage(QWidget *page, const QString &caption, bool visible);
     void createMenuBar(class QBoxLayout *layout);
     QWidget *panePage(const char *pageName, const char *paneName, const char *clearName,
@@ -157,6 +166,9 @@ private:
     StatusBar *sb = nullptr;
     GeneralPage *m_general = nullptr;
     PortTagPage *m_portTags = nullptr;
+    MatrixControlPage *m_matrixControl = nullptr;
+    TfrmPreSettingEdit *frmPreSettingEdit = nullptr;
+    TfrmShowInOutInfo *frmShowInOutInfo = nullptr;
     EdidPage *m_edidPage = nullptr;
     AdvancedPage *m_advancedPage = nullptr;
     InOutSettingsPage *m_inOutPage = nullptr;
