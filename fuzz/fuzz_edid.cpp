@@ -2,6 +2,7 @@
 // gives back exactly its first 256 bytes; a refused file leaves the table as
 // it was. The decoder reads every whole block of any input and names each
 // block's checksum; a compare with itself finds nothing.
+#include "ediddecode.h"
 #include "edidreport.h"
 #include "edidtable.h"
 #include "fuzzsupport.h"

@@ -11,6 +11,7 @@ DeviceModel::DeviceModel()
         inputEdid[size_t(i)] = defaultInputEdid(i + 1);
         outputEdidSource[size_t(i)] = 1;
         outputSinkConnected[size_t(i)] = true;
+        routes[size_t(i)] = quint8(i + 1);
     }
     for (int m = 0; m < UserMemories; ++m)
         userEdid[size_t(m)] = defaultUserEdid(m + 1);

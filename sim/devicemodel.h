@@ -69,6 +69,10 @@ public:
     // Data bytes per chunk of an EDID read (the device may send less than 256).
     int edidReadChunk = 256;
 
+    // Routing: the input each output shows, index 0 = output 1. Any byte may
+    // be put here to try what the tool makes of a strange answer.
+    std::array<quint8, MaxPorts> routes{};
+
     QList<SimBoard> boards;
     // Length of the outage after a reboot command, a slave reset or a main-board part.
     int rebootOutageMs = DefaultRebootMs;

@@ -66,4 +66,5 @@ void addDeviceHandlers(HandlerTable &table);
 void addEdidHandlers(HandlerTable &table);
 void addFirmwareHandlers(HandlerTable &table);
 void addBoardHandlers(HandlerTable &table);
+void addRoutingHandlers(HandlerTable &table);
 void addSettingHandlers(HandlerTable &table);

@@ -1,5 +1,6 @@
 #include "simconsole.h"
 
+#include "routinghandlers.h"
 #include "simunit.h"
 #include "virtualmatrix.h"
 
@@ -28,9 +29,11 @@ QString helpText()
                           "  received [clear]  images and blocks received, in order; clear forgets them\n"
                           "  log [N]           the last N received frames (default 20)\n"
                           "  clear             empty the frame log\n"
-                          "  reboot [MS]       go silent as after a reboot\n"
-                          "  hangup            drop the TCP client and hang up the serial line\n"
-                          "  quit              end matrixsim");
+                          "  reboot [MS]       go silent as after a reboot\n")
+        + SimRouting::helpLines()
+        + QStringLiteral("\n"
+                         "  hangup            drop the TCP client and hang up the serial line\n"
+                         "  quit              end matrixsim");
 }
 
 static QString status(VirtualMatrix &sim)
@@ -45,6 +48,7 @@ static QString status(VirtualMatrix &sim)
                  .arg(m.versionMajor)
                  .arg(m.versionMinor, 2, 10, QLatin1Char('0'))
                  .arg(m.workMode);
+    lines << SimRouting::statusLine(m);
     if (!sim.tcpEndpoint().isEmpty())
         lines << QStringLiteral("tcp %1").arg(sim.tcpEndpoint());
     if (!sim.serialLinkPath().isEmpty())
@@ -176,6 +180,8 @@ QString execute(VirtualMatrix &sim, const QString &line, bool *quit)
         sim.reboot(ms);
         return {};
     }
+    if (const std::optional<QString> routing = SimRouting::console(sim, words))
+        return *routing;
     if (command == QLatin1String("hangup")) {
         sim.hangUp();
         return {};

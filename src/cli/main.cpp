@@ -2,7 +2,9 @@
 #include "clisession.h"
 #include "cmd_device.h"
 #include "cmd_firmware.h"
+#include "cmd_routing.h"
 #include "cmd_settings.h"
+#include "cmd_unit.h"
 #if __has_include("cmd_edid.h")
 #include "cmd_edid.h"
 #define MATRIXCLI_HAS_EDID 1
@@ -26,11 +28,23 @@ const char *const Usage =
     "  edid compare A B                A and B each FILE, --output N or --user N: the bytes and fields that\n"
     "                                  differ; exit 0 when equal, 1 when they differ\n"
 #endif
+    "  route                           the input routed to each output, as \"Output n: Input m\"\n"
+    "  route OUTPUT INPUT              route INPUT (1-8) to OUTPUT (1-8, or all for every output)\n"
+    "  preset apply N [--settings FILE]\n"
+    "                                  route every output as routing preset N (1-8) says\n"
     "  get NAME [N]                    read a switch or setting of the matrix (without N: all eight ports)\n"
     "  get --list                      every NAME with its allowed values\n"
     "  set NAME [N] VALUE              change it as its page does, then read it back\n"
+    "  product-info [--out FILE] [--overwrite]\n"
+    "                                  read every board as \"Read Information\" does and print the \"Display All\"\n"
+    "                                  report (also to FILE, \".txt\" appended; an existing FILE needs --overwrite)\n"
+    "  report [--out FILE] [--format text|json] [--overwrite]\n"
+    "                                  service report of the whole unit: link, power, device, every board,\n"
+    "                                  EDIDs, network module, last upgrade (JSON schema:\n"
+    "                                  docs/service-report.schema.json); exit 1 when it lists problems\n"
     "\n"
     "Commands on files:\n"
+    "  preset list [--settings FILE]   the eight routing presets (Settings.ini beside matrixcli unless given)\n"
     "  package-info FILE               the report of the Firmware Package Information page\n"
 #ifdef MATRIXCLI_HAS_EDID
     "  edid decode FILE                an EDID of 128-byte blocks decoded, with each block's checksum\n"
@@ -68,6 +82,8 @@ int main(int argc, char *argv[])
         return runPackageInfo(args);
     if (command == QLatin1String("merge"))
         return runMerge(args);
+    if (command == QLatin1String("preset"))
+        return runPreset(session, args);
 #ifdef MATRIXCLI_HAS_EDID
     if (command == QLatin1String("edid") && !edidNeedsLink(args))
         return runEdid(session, args);
@@ -77,7 +93,9 @@ int main(int argc, char *argv[])
         return runGet(session, args);
 
     const bool needsLink = command == QLatin1String("status") || command == QLatin1String("power")
-        || command == QLatin1String("edid") || command == QLatin1String("get") || command == QLatin1String("set");
+        || command == QLatin1String("edid") || command == QLatin1String("get") || command == QLatin1String("set")
+        || command == QLatin1String("product-info") || command == QLatin1String("report")
+        || command == QLatin1String("route");
     if (!needsLink) {
         session.err << "matrixcli: unknown command " << command << "\n" << Usage;
         return 2;
@@ -90,10 +108,16 @@ int main(int argc, char *argv[])
         return runStatus(session, args);
     if (command == QLatin1String("power"))
         return runPower(session, args);
+    if (command == QLatin1String("route"))
+        return runRoute(session, args);
     if (command == QLatin1String("get"))
         return runGet(session, args);
     if (command == QLatin1String("set"))
         return runSet(session, args);
+    if (command == QLatin1String("product-info"))
+        return runProductInfo(session, args);
+    if (command == QLatin1String("report"))
+        return runReport(session, args);
 #ifdef MATRIXCLI_HAS_EDID
     if (command == QLatin1String("edid"))
         return runEdid(session, args);

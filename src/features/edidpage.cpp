@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "edidmodes.h"
 #include "kvcomcontrol.h"
+#include "portlabels.h"
 #include "prompts.h"
 #include "shellservices.h"
 
@@ -331,11 +332,7 @@ void EdidPage::RefreshOutputEdidSource(int output)
 
 QString EdidPage::portItem(bool input, int n) const
 {
-    QString item = (input ? QStringLiteral("In ") : QStringLiteral("Out ")) + QString::number(n);
-    const QString label = m_shell.portLabel(input, n);
-    if (!label.isEmpty())
-        item += QStringLiteral(" - [") + label + QLatin1Char(']');
-    return item;
+    return PortLabels::portItem(input, n, m_shell.portLabel(input, n));
 }
 
 void EdidPage::BuildPortLists()

@@ -5,7 +5,6 @@
 
 #include <QButtonGroup>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -25,12 +24,15 @@ InputTypeGroup::InputTypeGroup(ShellServices &shell, QWidget *parent)
     auto *grid = new QGridLayout(this);
     m_labels = new QWidget;
     m_labels->setObjectName(QStringLiteral("pnlTypeInputs"));
-    auto *labels = new QHBoxLayout(m_labels);
+    // Two rows of two: the group sits beside the connection on the General page.
+    auto *labels = new QGridLayout(m_labels);
     labels->setContentsMargins(0, 0, 0, 0);
+    labels->setVerticalSpacing(0);
+    labels->setColumnMinimumWidth(2, 16);
     for (int n = 1; n <= TypedInputs; ++n) {
         const size_t i = size_t(n - 1);
-        rbTypeHDMIInput[i] = tagged(new QRadioButton(QStringLiteral("HDMI")), QStringLiteral("rbTypeHDMIInput%1").arg(n),
-                                    TagStep * n + HdmiTag);
+        rbTypeHDMIInput[i] = tagged(new QRadioButton(QStringLiteral("HDMI")),
+                                    QStringLiteral("rbTypeHDMIInput%1").arg(n), TagStep * n + HdmiTag);
         rbTypeVGAInput[i] = tagged(new QRadioButton(QStringLiteral("VGA")), QStringLiteral("rbTypeVGAInput%1").arg(n),
                                    TagStep * n + VgaTag);
         rbTypeHDMIInput[i]->setChecked(true);
@@ -45,11 +47,10 @@ InputTypeGroup::InputTypeGroup(ShellServices &shell, QWidget *parent)
             connect(b, &QRadioButton::clicked, this, [this, b] { rbTypeHDMIInput1Click(b); });
 
         lblTypeInput[i] = named(new QLabel(QStringLiteral("HDMI")), QStringLiteral("lblTypeInput%1").arg(n));
-        labels->addWidget(new QLabel(QStringLiteral("Input %1:").arg(n)));
-        labels->addWidget(lblTypeInput[i]);
-        labels->addSpacing(16);
+        const int row = int(i) / 2, column = 3 * (int(i) % 2);
+        labels->addWidget(new QLabel(QStringLiteral("Input %1:").arg(n)), row, column);
+        labels->addWidget(lblTypeInput[i], row, column + 1);
     }
-    labels->addStretch(1);
 }
 
 InputTypeGroup::~InputTypeGroup()

@@ -50,6 +50,6 @@ private:
     QString m_value;
     int m_digits = 1;
     QColor m_onColor{255, 32, 32};
-    QColor m_offColor{64, 0, 0};
+    QColor m_offColor{44, 0, 0};
     QColor m_backColor{Qt::black};
 };

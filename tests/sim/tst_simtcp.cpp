@@ -87,7 +87,7 @@ void TstSimTcp::answersFromState_data()
     QTest::newRow("version 2.123") << "2.123" << versionQuery() << "A5 5B 01 03 02 00 7B 00 00 00 00 00 7F";
     QTest::newRow("work mode 0") << "" << frame(0x60, 0x02) << "A5 5B 60 02 00 00 00 00 00 00 00 00 9E";
     QTest::newRow("work mode 2") << "mode2" << frame(0x60, 0x02) << "A5 5B 60 02 02 00 00 00 00 00 00 00 9C";
-    QTest::newRow("not modelled yet: accepted") << "" << frame(0x02, 0x01, 3) << "A5 5B 02 01 00 00 00 00 00 00 00 00 FD";
+    QTest::newRow("route of output 3") << "" << frame(0x02, 0x01, 3) << "A5 5B 02 01 00 00 03 00 00 00 00 00 FA";
     QTest::newRow("outside the catalogue: refused") << "" << frame(0x77, 0x01) << "A5 5B 77 01 FF 00 00 00 00 00 00 00 89";
     QTest::newRow("power query without its keys: refused")
         << "" << frame(0x10, 0x01, 0x00FE) << "A5 5B 10 01 FF 00 00 00 00 00 00 00 F0";

@@ -120,8 +120,10 @@ void GeneralPage::buildUi()
         row->addStretch();
         connect(btnConnect, &QPushButton::clicked, this, [this] { btnConnectClick(); });
     }
-    left->addWidget(gbConnection);
-    left->addStretch();
+    // The hidden "Input And Output Settings" sits beside the connection.
+    auto *connectionRow = new QHBoxLayout;
+    connectionRow->addWidget(gbConnection, 1);
+    left->addLayout(connectionRow);
 
     auto *refresh = group(QStringLiteral("Refresh device status"), "gbRefreshStatus", this);
     {
@@ -174,21 +176,30 @@ void GeneralPage::buildUi()
         notes->addWidget(lblNote[i]);
     }
     right->addLayout(notes);
+    buildServiceGroups(connectionRow, left);
+    left->addStretch();
     right->addStretch();
+}
 
+void GeneralPage::buildServiceGroups(QHBoxLayout *besideConnection, QVBoxLayout *below)
+{
     // Present in the form but not shown in this edition.
-    auto *tags = group(QStringLiteral("Display tags setting"), "gbDisplayTag", this);
+    gbDisplayTag = group(QStringLiteral("Display tags setting"), "gbDisplayTag", this);
     {
-        auto *row = new QHBoxLayout(tags);
-        cbDisplayTag = named(new QCheckBox(QStringLiteral("Display Input, Output tags when focus setting buttons"), tags),
+        auto *row = new QHBoxLayout(gbDisplayTag);
+        cbDisplayTag = named(new QCheckBox(QStringLiteral("Display Input, Output tags when focus setting buttons"),
+                                           gbDisplayTag),
                              "cbDisplayTag");
+        cbDisplayTag->setChecked(true);
         row->addWidget(cbDisplayTag);
     }
-    ServiceOnly::mark(tags);
-    // Holds the input type labels (placed by the window).
+    below->addWidget(gbDisplayTag);
+    ServiceOnly::mark(gbDisplayTag);
+
+    // Holds the input type labels (placed by the window), beside the connection.
     gbInOutConnection = group(QStringLiteral("Input And Output Settings"), "gbInOutConnection", this);
     new QVBoxLayout(gbInOutConnection);
-    right->insertWidget(right->count() - 1, gbInOutConnection);
+    besideConnection->addWidget(gbInOutConnection);
     ServiceOnly::mark(gbInOutConnection);
 }
 

@@ -82,8 +82,9 @@ public:
     QLabel *lblVersion = nullptr;
     QPushButton *bbPower = nullptr;
     QLabel *lblNote[6] = {};
+    QGroupBox *gbDisplayTag = nullptr; // hidden in this edition
     QCheckBox *cbDisplayTag = nullptr;
-    QGroupBox *gbInOutConnection = nullptr; // "Input And Output Settings", hidden
+    QGroupBox *gbInOutConnection = nullptr; // "Input And Output Settings", hidden in this edition
 
     // Groups of the Advanced page whose enabled state follows the COM group;
     // the Advanced page registers them.
@@ -91,6 +92,7 @@ public:
 
 private:
     void buildUi();
+    void buildServiceGroups(class QHBoxLayout *besideConnection, class QVBoxLayout *below);
     void setPowerGlyph(Glyphs::Power glyph);
     void setGroupCaptionColour(QGroupBox *box, bool enabled);
 

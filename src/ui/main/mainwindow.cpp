@@ -13,11 +13,15 @@
 #include "linktrace.h"
 #include "legacymergepage.h"
 #include "legacyupgradepage.h"
+#include "matrixcontrolpage.h"
 #include "mergefirmwarepage.h"
 #include "multiviewpage.h"
 #include "pagecontrol.h"
 #include "porttagpage.h"
+#include "presettingedit.h"
+#include "productinfopage.h"
 #include "serviceonly.h"
+#include "showinoutinfo.h"
 #include "statusbar.h"
 #include "timing.h"
 #include "videowallpage.h"
@@ -245,24 +249,11 @@ QWidget *TForm1::panePage(const char *pageName, const char *paneName, const char
     return page;
 }
 
-static QWidget *emptyPage(const char *name)
-{
-    auto *page = new QWidget;
-    page->setObjectName(QLatin1String(name));
-    return page;
-}
-
 void TForm1::createPages()
 {
     m_general = new GeneralPage(*this, *this);
     addPage(m_general, QStringLiteral("General"), true);
-    m_portTags = new PortTagPage;
-    // The input type: buttons on the label page, labels on the General page.
-    m_inputTypes = new InputTypeGroup(*this);
-    m_portTags->layout()->addWidget(m_inputTypes);
-    m_general->gbInOutConnection->layout()->addWidget(m_inputTypes->takeTypeLabels());
-    addPage(m_portTags, QStringLiteral("Input/Output Setting"), false);
-    addPage(emptyPage("tsSetting"), QStringLiteral("Matrix control"), false);
+    createRoutingPages();
     m_multiViewPage = new MultiViewPage(*this);
     addPage(m_multiViewPage, QStringLiteral("Multi-Vew control"), false);
     m_videoWallPage = new VideoWallPage(*this);
@@ -289,7 +280,9 @@ void TForm1::createPages()
     mmoMessageUpgrade = m_upgradePage->mmoMessageUpgrade;
     addPage(m_upgradePage, QStringLiteral("Upgrade Firmware"), true);
 
-    addPage(panePage("TabSheet1", "mmoPI", "btnClearPI", QString()), QStringLiteral("Product Information"), true);
+    m_productInfoPage =
+        new ProductInfoPage(*this, [this](bool &flag) { return m_general->QueryPower(flag); }, &m_lastUpgrade);
+    addPage(m_productInfoPage, QStringLiteral("Product Information"), true);
     m_infoPage = new FirmwareInfoPage(*this);
     addPage(m_infoPage, QStringLiteral("Firmware Package Information"), true);
     pcContainer->setCurrentWidget(m_general);
@@ -301,6 +294,8 @@ void TForm1::createPages()
             m_advancedPage->tsIRShow();
         else if (page == m_portTags)
             m_inputTypes->tsPortTagShow();
+        else if (page == m_matrixControl)
+            m_matrixControl->tsSettingShow();
         else if (page == m_inOutPage)
             m_inOutPage->tsInOutSettingShow();
         else if (page == m_irPage)
@@ -403,4 +398,29 @@ QString TForm1::portLabel(bool input, int n) const
 void TForm1::ClearPortLabels()
 {
     m_portTags->clear();
+}
+
+void TForm1::createRoutingPages()
+{
+    // The label and preset editor and the routing hint, once for the whole run.
+    frmPreSettingEdit = new TfrmPreSettingEdit(*m_prompts, this);
+    frmShowInOutInfo = new TfrmShowInOutInfo(this);
+
+    m_portTags = new PortTagPage(*frmPreSettingEdit);
+    m_portTags->labelsEdited = [this] { portLabelsEdited(); };
+    // The input type: buttons on the label page, labels on the General page.
+    m_inputTypes = new InputTypeGroup(*this);
+    m_portTags->addGroup(m_inputTypes);
+    m_general->gbInOutConnection->layout()->addWidget(m_inputTypes->takeTypeLabels());
+    addPage(m_portTags, QStringLiteral("Input/Output Setting"), false);
+    m_matrixControl = new MatrixControlPage(*this, *frmPreSettingEdit, *frmShowInOutInfo);
+    m_matrixControl->displayTags = [this] { return m_general->cbDisplayTag->isChecked(); };
+    addPage(m_matrixControl, QStringLiteral("Matrix control"), false);
+}
+
+void TForm1::portLabelsEdited()
+{
+    SavePortLabels(m_link->ControlMode(), m_state.CurrentDeviceMac);
+    // The EDID lists show the new labels at once, keeping their selections.
+    m_edidPage->RefreshPortLists();
 }

@@ -25,15 +25,19 @@ class LegacyMergePage;
 class LegacyUpgradePage;
 class UpgradeFirmwarePage;
 class TKvGauge;
+class MatrixControlPage;
 class MergeFirmwarePage;
 class PageControl;
 class PortTagPage;
+class ProductInfoPage;
 class QAction;
 class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class StatusBar;
+class TfrmPreSettingEdit;
+class TfrmShowInOutInfo;
 
 // The main window: owns the link, holds the pages, offers every page the
 // command entry points and the status bar, and guards page changes and closing.
@@ -98,6 +102,10 @@ public:
     LinkTraceWindow *linkTrace() const { return m_trace; }
 
     GeneralPage *general() const { return m_general; }
+    PortTagPage *portTags() const { return m_portTags; }
+    MatrixControlPage *matrixControl() const { return m_matrixControl; }
+    TfrmPreSettingEdit *preSettingEdit() const { return frmPreSettingEdit; }
+    TfrmShowInOutInfo *showInOutInfo() const { return frmShowInOutInfo; }
     EdidPage *edidPage() const { return m_edidPage; }
     AdvancedPage *advancedPage() const { return m_advancedPage; }
     InOutSettingsPage *inOutSettingsPage() const { return m_inOutPage; }
@@ -105,6 +113,7 @@ public:
     IrRs232Page *irRs232Page() const { return m_irPage; }
     MultiViewPage *multiViewPage() const { return m_multiViewPage; }
     VideoWallPage *videoWallPage() const { return m_videoWallPage; }
+    ProductInfoPage *productInfoPage() const { return m_productInfoPage; }
     PageControl *pages() const { return pcContainer; }
     StatusBar *statusBar() const { return sb; }
     bool blinkPhase() const { return m_blinkPhase; }
@@ -133,6 +142,8 @@ private:
     void FormCreate();
     void FormShow();
     void createPages();
+    void createRoutingPages();
+    void portLabelsEdited();
     QWidget *addPage(QWidget *page, const QString &caption, bool visible);
     void createMenuBar(class QBoxLayout *layout);
     QWidget *panePage(const char *pageName, const char *paneName, const char *clearName,
@@ -166,6 +177,9 @@ private:
     StatusBar *sb = nullptr;
     GeneralPage *m_general = nullptr;
     PortTagPage *m_portTags = nullptr;
+    MatrixControlPage *m_matrixControl = nullptr;
+    TfrmPreSettingEdit *frmPreSettingEdit = nullptr;
+    TfrmShowInOutInfo *frmShowInOutInfo = nullptr;
     EdidPage *m_edidPage = nullptr;
     AdvancedPage *m_advancedPage = nullptr;
     InOutSettingsPage *m_inOutPage = nullptr;
@@ -179,6 +193,7 @@ private:
     LegacyUpgradePage *m_legacyUpgrade = nullptr;
     LegacyMergePage *m_legacyMerge = nullptr;
     UpgradeRecord m_lastUpgrade;
+    ProductInfoPage *m_productInfoPage = nullptr;
     QTimer *tmr = nullptr;
     QPlainTextEdit *mmoMessage = nullptr;
     QPlainTextEdit *mmoMsg = nullptr;

@@ -4,7 +4,11 @@
 
 #include "constants.h"
 #include "edidpage.h"
+#include "matrixcontrolpage.h"
+#include "portlabels.h"
 #include "porttagpage.h"
+#include "presetstore.h"
+#include "presettingedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,22 +23,8 @@ const QString SecComPort = QStringLiteral("COM port");
 const QString SecTcpDevice = QStringLiteral("TCP control device");
 const QString SecTcpDeviceList = QStringLiteral("TCP control device list");
 const QString SecMacBytes = QStringLiteral("MAC ID Bytes");
-const QString SecInputCom = QStringLiteral("Tag of Input - COM");
-const QString SecOutputCom = QStringLiteral("Tag of Output - COM");
-const QString SecInputTcp = QStringLiteral("Tag of Input - TCP:");
-const QString SecOutputTcp = QStringLiteral("Tag of Output - TCP:");
 const QString SecEdid = QStringLiteral("EDID setting");
 const QString MacDefaults[3] = {QStringLiteral("18"), QStringLiteral("98"), QStringLiteral("66")};
-
-QString inputSection(TKvCOMControl::TControlMode mode, const QString &mac)
-{
-    return mode == TKvCOMControl::cmCOM ? SecInputCom : SecInputTcp + mac;
-}
-
-QString outputSection(TKvCOMControl::TControlMode mode, const QString &mac)
-{
-    return mode == TKvCOMControl::cmCOM ? SecOutputCom : SecOutputTcp + mac;
-}
 
 } // namespace
 
@@ -87,6 +77,10 @@ void TForm1::LoadSettings()
 
     LoadPortLabels(m_link->ControlMode(), m_state.CurrentDeviceMac);
 
+    m_matrixControl->setPresets(PresetStore::load(m_ini));
+    frmPreSettingEdit->setNames(true, PresetStore::loadNames(m_ini, true));
+    frmPreSettingEdit->setNames(false, PresetStore::loadNames(m_ini, false));
+
     m_edidPage->BuildPortLists();
     for (const auto &[key, list] : edidLists()) {
         const int at = list->findText(m_ini.readString(SecEdid, key), Qt::MatchExactly);
@@ -114,6 +108,9 @@ void TForm1::SaveSettings()
     for (int i = 0; i < devices.size(); ++i)
         m_ini.writeString(SecTcpDeviceList, QStringLiteral("Device No.%1").arg(i + 1), devices[i]);
     SavePortLabels(m_link->ControlMode(), m_state.CurrentDeviceMac);
+    PresetStore::save(m_ini, m_matrixControl->presets());
+    PresetStore::saveNames(m_ini, true, frmPreSettingEdit->names(true));
+    PresetStore::saveNames(m_ini, false, frmPreSettingEdit->names(false));
     for (const auto &[key, list] : edidLists())
         m_ini.writeString(SecEdid, key, list->currentText());
     m_ini.writeString(SecEdid, QStringLiteral("Save EDID file"), m_edidPage->saveEdidPath()->text());
@@ -128,37 +125,30 @@ void TForm1::SaveSettings()
 
 void TForm1::LoadPortLabels(TKvCOMControl::TControlMode mode, const QString &mac)
 {
-    const QString in = inputSection(mode, mac);
-    const QString out = outputSection(mode, mac);
-    for (int n = 1; n <= 8; ++n) {
-        m_portTags->setLabel(true, n, m_ini.readString(in, QStringLiteral("In %1").arg(n)));
-        m_portTags->setLabel(false, n, m_ini.readString(out, QStringLiteral("Out %1").arg(n)));
+    const PortLabels labels = PortLabels::load(m_ini, mode == TKvCOMControl::cmCOM, mac);
+    for (int n = 1; n <= PortLabels::Ports; ++n) {
+        m_portTags->setLabel(true, n, labels.label(true, n));
+        m_portTags->setLabel(false, n, labels.label(false, n));
     }
+    // Another interface or device: its labels wherever ports are listed.
+    if (m_shown)
+        m_edidPage->RefreshPortLists();
 }
 
 void TForm1::SavePortLabels(TKvCOMControl::TControlMode mode, const QString &mac)
 {
-    if (mode == TKvCOMControl::cmCOM || mac != Constants::NoDeviceMac) {
-        const QString in = inputSection(mode, mac);
-        const QString out = outputSection(mode, mac);
-        for (int n = 1; n <= 8; ++n) {
-            m_ini.writeString(in, QStringLiteral("In %1").arg(n), m_portTags->label(true, n));
-            m_ini.writeString(out, QStringLiteral("Out %1").arg(n), m_portTags->label(false, n));
-        }
+    PortLabels labels;
+    for (int n = 1; n <= PortLabels::Ports; ++n) {
+        labels.setLabel(true, n, m_portTags->label(true, n));
+        labels.setLabel(false, n, m_portTags->label(false, n));
     }
-    PruneLabelSections();
+    PortLabels::save(m_ini, mode == TKvCOMControl::cmCOM, mac, labels);
+    QString failure;
+    if (!m_ini.flush(&failure))
+        ShowStatus(Panel::Message, QStringLiteral("Settings not saved: ") + failure);
 }
 
 void TForm1::PruneLabelSections()
 {
-    for (const QString &section : m_ini.sections()) {
-        if (!section.contains(QLatin1String("Tag of")))
-            continue;
-        bool empty = true;
-        for (const QString &value : m_ini.sectionValues(section))
-            if (!value.trimmed().isEmpty())
-                empty = false;
-        if (empty)
-            m_ini.eraseSection(section);
-    }
+    PortLabels::prune(m_ini);
 }
