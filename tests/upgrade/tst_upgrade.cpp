@@ -21,12 +21,6 @@ namespace {
 const QString SimIp = QStringLiteral("127.0.11.1");
 constexpr int SimRebootMs = 10;
 
-// Small images: several chunks each, quick on the wire.
-QList<UnitItem> smallUnit()
-{
-    return defaultUnitItems(700, 300, 600, 300);
-}
-
 const PackagePart *partFor(const QList<PackagePart> &parts, quint8 type)
 {
     for (const PackagePart &p : parts)

@@ -30,6 +30,9 @@ struct UnitItem {
 // output card.
 QList<UnitItem> defaultUnitItems(int mainSize, int singleSize, int inputSize, int outputSize);
 
+// The same with small images: several chunks each, quick on the wire.
+QList<UnitItem> smallUnit();
+
 QByteArray testImage(int size, int seed);
 
 struct BuiltPackage {
@@ -38,6 +41,15 @@ struct BuiltPackage {
     QByteArray bytes;
     QString error;
 };
+
+class BoardTree;
+
+// The merge tree of the items, every node checked; the images are written
+// into folder. Returns an empty text or what failed.
+QString buildUnitTree(BoardTree &tree, const QList<UnitItem> &items, const QString &folder);
+// The same tree as a board-information file (images beside it), for
+// "matrixcli merge".
+QString writeUnitBif(const QList<UnitItem> &items, const QString &path);
 
 // Writes the images into folder, builds the merge tree of the items (every
 // node checked) and merges it with the merge procedure into folder.
