@@ -75,6 +75,7 @@ private slots:
     void mainBoardAskedAgainAfterTimeOuts();
     void specialCodeReplacement();
     void boardInfoOnly();
+    void partWithoutImage();
     void faults_data();
     void faults();
     void planShowsWrongSocketAndMissingBoardInformation();
@@ -442,6 +443,23 @@ void TestUpgrade::boardInfoOnly()
     QCOMPARE(m_host->pane.last(), out.status);
     QCOMPARE(m_sim->model().parts().size(), 0);
     QCOMPARE(rebootCount(), 0);
+}
+
+void TestUpgrade::partWithoutImage()
+{
+    QList<UnitItem> items = smallUnit();
+    items[1].image.clear(); // the slave's part carries board information only
+    QVERIFY(makePackage(items));
+    open(m_package.path);
+    UpgradeTree::checkByCaptions(*m_tree, {"Slave Board"});
+    const UpgradeOutcome out = run();
+    QVERIFY2(out.succeeded(), qPrintable(m_host->pane.join(" | ")));
+    QCOMPARE(m_upgrade->matchList().size(), 1);
+    QCOMPARE(m_upgrade->upgradeStream().size(), PartLayout::HeaderSize);
+    QCOMPARE(m_sim->frameLog().count(0x20, 0x02), 0);
+    QCOMPARE(rebootCount(), 0); // nothing sent: no reboot for it
+    QVERIFY(m_host->pane.contains("Slave Board:Set Board Info okay"));
+    QCOMPARE(m_sim->model().board(1, 0)->infoBlock, partsOf(m_package.bytes)[1].block);
 }
 
 void TestUpgrade::faults_data()
