@@ -1,6 +1,8 @@
 #pragma once
 
 #include "faults.h"
+#include "randomfaults.h"
+#include "simunit.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -24,9 +26,15 @@ struct SimOptions {
     int outputs = 8;
     int versionMajor = 1;
     int versionMinor = 5;
+    bool versionGiven = false;
     bool power = true;
     std::optional<int> rebootMs;
     QList<Fault> faults;
+    RandomRates randomRates;
+    quint32 seed = 0; // 0: drawn at start and printed
+    std::optional<SimUnit::Unit> unit;
+    QString unitFile;
+    QString dumpFile;
     QString logFile;
     bool quiet = false;
     bool console = true;

@@ -3,6 +3,7 @@
 #include "devicemodel.h"
 #include "faults.h"
 #include "framelog.h"
+#include "randomfaults.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -55,6 +56,8 @@ public:
 
     DeviceModel &model() { return m_model; }
     FaultPlan &faults() { return m_faults; }
+    // Faults by chance; they leave alone a frame that a planned fault hits.
+    RandomFaults &randomFaults() { return m_random; }
     FrameLog &frameLog() { return m_log; }
 
     // Goes silent for ms (negative: the model's outage), as the matrix does
@@ -80,6 +83,7 @@ private:
 
     DeviceModel m_model;
     FaultPlan m_faults;
+    RandomFaults m_random;
     FrameLog m_log;
     QElapsedTimer m_clock;
     QTimer m_rebootTimer;

@@ -1,21 +1,28 @@
 #include "mainwindow.h"
 
+#include "advancedpage.h"
 #include "constants.h"
 #include "edidpage.h"
 #include "firmwareinfopage.h"
 #include "folder.h"
+#include "inoutsettingspage.h"
+#include "inputtypegroup.h"
+#include "irrs232page.h"
 #include "kvgauge.h"
 #include "legacymergepage.h"
 #include "legacyupgradepage.h"
 #include "mergefirmwarepage.h"
+#include "multiviewpage.h"
 #include "pagecontrol.h"
 #include "porttagpage.h"
 #include "serviceonly.h"
 #include "statusbar.h"
 #include "timing.h"
+#include "videowallpage.h"
 #include "upgradefirmwarepage.h"
 #include "widgetprompts.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -58,6 +65,14 @@ QStringList TForm1::upgradeAdvice()
     return UpgradeFirmwarePage::advice();
 }
 
+QFont TForm1::formFont()
+{
+    // Metric-compatible Liberation Serif where Times New Roman is not installed.
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPixelSize(16);
+    return f;
+}
+
 void TForm1::writeUpgradeAdvice()
 {
     m_upgradePage->writeAdvice();
@@ -66,9 +81,9 @@ void TForm1::writeUpgradeAdvice()
 void TForm1::FormCreate()
 {
     setObjectName(QStringLiteral("Form1"));
-    QFont f(QStringLiteral("Times New Roman"));
-    f.setPixelSize(16);
-    setFont(f);
+    // The form's face and size are the whole tool's: dialogs and message boxes
+    // are windows of their own and take the application font, not the form's.
+    QApplication::setFont(formFont());
 
     if (!FolderIsWritable(m_programFolder)) {
         m_neverShow = true;
@@ -214,15 +229,24 @@ void TForm1::createPages()
     m_general = new GeneralPage(*this, *this);
     addPage(m_general, QStringLiteral("General"), true);
     m_portTags = new PortTagPage;
+    // The input type: buttons on the label page, labels on the General page.
+    m_inputTypes = new InputTypeGroup(*this);
+    m_portTags->layout()->addWidget(m_inputTypes);
+    m_general->gbInOutConnection->layout()->addWidget(m_inputTypes->takeTypeLabels());
     addPage(m_portTags, QStringLiteral("Input/Output Setting"), false);
     addPage(emptyPage("tsSetting"), QStringLiteral("Matrix control"), false);
-    addPage(emptyPage("tsMV"), QStringLiteral("Multi-Vew control"), false);
-    addPage(emptyPage("tsVW"), QStringLiteral("Video-Wall control"), false);
-    addPage(emptyPage("tsInOutSetting"), QStringLiteral("Input/Output Settings"), false);
-    addPage(emptyPage("tsIRRS232Setting"), QStringLiteral("IR/RS232 Settings"), false);
+    m_multiViewPage = new MultiViewPage(*this);
+    addPage(m_multiViewPage, QStringLiteral("Multi-Vew control"), false);
+    m_videoWallPage = new VideoWallPage(*this);
+    addPage(m_videoWallPage, QStringLiteral("Video-Wall control"), false);
+    m_inOutPage = new InOutSettingsPage(*this);
+    addPage(m_inOutPage, QStringLiteral("Input/Output Settings"), false);
+    m_irPage = new IrRs232Page(*this);
+    addPage(m_irPage, QStringLiteral("IR/RS232 Settings"), false);
     m_edidPage = new EdidPage(*this);
     addPage(m_edidPage, QStringLiteral("EDID Management"), true);
-    addPage(emptyPage("tsIR"), QStringLiteral("Advanced"), true);
+    m_advancedPage = new AdvancedPage(*this);
+    addPage(m_advancedPage, QStringLiteral("Advanced"), true);
 
     m_legacyUpgrade = new LegacyUpgradePage(*this, m_lastUpgrade);
     mmoMessage = m_legacyUpgrade->mmoMessage;
@@ -242,8 +266,21 @@ void TForm1::createPages()
     addPage(m_infoPage, QStringLiteral("Firmware Package Information"), true);
     pcContainer->setCurrentWidget(m_general);
     connect(pcContainer, &QTabWidget::currentChanged, this, [this] {
-        if (pcContainer->currentWidget() == m_edidPage)
+        QWidget *page = pcContainer->currentWidget();
+        if (page == m_edidPage)
             m_edidPage->tsEDIDCtrlShow();
+        else if (page == m_advancedPage)
+            m_advancedPage->tsIRShow();
+        else if (page == m_portTags)
+            m_inputTypes->tsPortTagShow();
+        else if (page == m_inOutPage)
+            m_inOutPage->tsInOutSettingShow();
+        else if (page == m_irPage)
+            m_irPage->tsIRRS232SettingShow();
+        else if (page == m_multiViewPage)
+            m_multiViewPage->tsMVShow();
+        else if (page == m_videoWallPage)
+            m_videoWallPage->tsVWShow();
     });
 }
 

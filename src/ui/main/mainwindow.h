@@ -7,11 +7,18 @@
 #include "shellservices.h"
 #include "upgraderecord.h"
 
+#include <QFont>
 #include <QWidget>
 #include <memory>
 
+class AdvancedPage;
 class EdidPage;
 class FirmwareInfoPage;
+class InOutSettingsPage;
+class InputTypeGroup;
+class IrRs232Page;
+class MultiViewPage;
+class VideoWallPage;
 class LegacyMergePage;
 class LegacyUpgradePage;
 class UpgradeFirmwarePage;
@@ -85,6 +92,12 @@ public:
 
     GeneralPage *general() const { return m_general; }
     EdidPage *edidPage() const { return m_edidPage; }
+    AdvancedPage *advancedPage() const { return m_advancedPage; }
+    InOutSettingsPage *inOutSettingsPage() const { return m_inOutPage; }
+    InputTypeGroup *inputTypes() const { return m_inputTypes; }
+    IrRs232Page *irRs232Page() const { return m_irPage; }
+    MultiViewPage *multiViewPage() const { return m_multiViewPage; }
+    VideoWallPage *videoWallPage() const { return m_videoWallPage; }
     PageControl *pages() const { return pcContainer; }
     StatusBar *statusBar() const { return sb; }
     bool blinkPhase() const { return m_blinkPhase; }
@@ -95,6 +108,9 @@ public:
     QPlainTextEdit *mmoMessageUpgrade = nullptr;
     TKvGauge *tsgFWUpgrade = nullptr;
     static QStringList upgradeAdvice();
+    // Times New Roman of 16 pixels: the window's font, and through the
+    // application font every dialog's and message box's.
+    static QFont formFont();
     void writeUpgradeAdvice();
     UpgradeFirmwarePage *upgradePage() const { return m_upgradePage; }
     LegacyUpgradePage *legacyUpgradePage() const { return m_legacyUpgrade; }
@@ -140,6 +156,12 @@ private:
     GeneralPage *m_general = nullptr;
     PortTagPage *m_portTags = nullptr;
     EdidPage *m_edidPage = nullptr;
+    AdvancedPage *m_advancedPage = nullptr;
+    InOutSettingsPage *m_inOutPage = nullptr;
+    InputTypeGroup *m_inputTypes = nullptr;
+    IrRs232Page *m_irPage = nullptr;
+    MultiViewPage *m_multiViewPage = nullptr;
+    VideoWallPage *m_videoWallPage = nullptr;
     MergeFirmwarePage *m_mergePage = nullptr;
     FirmwareInfoPage *m_infoPage = nullptr;
     UpgradeFirmwarePage *m_upgradePage = nullptr;
