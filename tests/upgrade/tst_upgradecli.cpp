@@ -11,6 +11,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -221,7 +225,8 @@ void TestUpgradeCli::interruptStopsAtTheNextCheck()
 
 void TestUpgradeCli::realProcesses()
 {
-    // matrixcli merge builds the package, matrixsim is the matrix.
+    // matrixcli merge builds the package, matrixsim is the matrix and writes
+    // out what it holds.
     QList<UnitItem> items = smallUnit();
     for (UnitItem &i : items)
         i.includeBI = 0; // no board information: no slave restart and 12-second wait
@@ -234,8 +239,9 @@ void TestUpgradeCli::realProcesses()
     const QString package = packageIn(m_dir->path());
     QVERIFY(!package.isEmpty());
 
+    const QString dump = m_dir->filePath("held.json");
     QProcess sim;
-    sim.start(Bin + "/matrixsim", {"--tcp", ProcessSimIp, "--reboot-ms", "50", "--quiet"});
+    sim.start(Bin + "/matrixsim", {"--tcp", ProcessSimIp, "--reboot-ms", "50", "--quiet", "--no-console", "--dump", dump});
     QVERIFY(sim.waitForStarted());
     QTest::qWait(300);
 
@@ -246,24 +252,35 @@ void TestUpgradeCli::realProcesses()
     QVERIFY(cli.readAllStandardOutput().isEmpty());
     QVERIFY(QString::fromLocal8Bit(cli.readAllStandardError()).contains("under TCP/IP mode?"));
 
-    cli.start(Bin + "/matrixcli", {"--tcp", ProcessSimIp, "upgrade", package, "--yes", "--boards", "Slave Board,IDIR Board"});
+    cli.start(Bin + "/matrixcli", {"--tcp", ProcessSimIp, "upgrade", package, "--yes"});
     QVERIFY(cli.waitForFinished(60000));
     const QStringList out = linesOf(QString::fromLocal8Bit(cli.readAllStandardOutput()));
     const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
     QVERIFY2(cli.exitCode() == 0, qPrintable(err + out.join('\n')));
     QCOMPARE(err, QString()); // stderr is no terminal: no progress bar
-    const QStringList expected{"Preparing firmware, please wait ...",
-                               "Preparing firmware complete",
-                               "Upgrading Part_2.1 ver1.08 ...",
-                               "Part_2.1 ver1.08 upgrading complete",
-                               "Upgrading Part_2.4 ver1.11 ...",
-                               "Part_2.4 ver1.11 upgrading complete",
-                               "System rebooting, please wait ...",
-                               "System reboot ok",
-                               "Firmware upgrade successfully!"};
-    QCOMPARE(out, expected);
+    QCOMPARE(out.mid(0, 4), (QStringList{"Preparing firmware, please wait ...", "Preparing firmware complete",
+                                          "Upgrading Part_1.1 ver1.07 ...", "System rebooting, please wait ..."}));
+    QCOMPARE(out.filter(" upgrading complete").size(), 21);
+    QCOMPARE(out.mid(out.size() - 3),
+             (QStringList{"System rebooting, please wait ...", "System reboot ok", "Firmware upgrade successfully!"}));
     sim.terminate();
-    sim.waitForFinished();
+    QVERIFY(sim.waitForFinished(10000));
+
+    // Every board holds its own part's image, byte for byte.
+    QFile f(dump);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QJsonArray boards = QJsonDocument::fromJson(f.readAll()).object().value("boards").toArray();
+    QCOMPARE(boards.size(), 21);
+    for (const QJsonValue &v : boards) {
+        const QJsonObject b = v.toObject();
+        const int type = b.value("type").toInt();
+        const UnitItem *item = nullptr;
+        for (const UnitItem &i : items)
+            if (i.pcbType == type)
+                item = &i;
+        QVERIFY(item);
+        QCOMPARE(QByteArray::fromHex(b.value("image").toString().toLatin1()), item->image);
+    }
 }
 
 void TestUpgradeCli::realProcessInterrupted()

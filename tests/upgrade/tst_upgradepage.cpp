@@ -18,6 +18,7 @@
 #include "upgradefirmwarepage.h"
 #include "virtualmatrix.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -57,6 +58,7 @@ private slots:
     void upgradeOverTcpAsksLocksAndRecords();
     void failureMarksAndTheSecondRun();
     void planFillsThePane();
+    void closingTheWindowStopsTheUpgrade();
     void legacyUpgradePage();
     void legacyUpgradePageRefusesDamagedFile();
     void legacyMergePage();
@@ -347,6 +349,33 @@ void TestUpgradePage::planFillsThePane()
     QCOMPARE(m_sim->model().parts().size(), 0);
     QVERIFY(m_page->btnFWUpgrade->isEnabled());
     QVERIFY(!m_window->lastUpgrade().ran);
+}
+
+void TestUpgradePage::closingTheWindowStopsTheUpgrade()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    connectSim();
+    openPackage(smallUnit());
+    bool closed = false;
+    connect(m_sim, &VirtualMatrix::frameLogged, this, [&](const LoggedFrame &f) {
+        if (!closed && f.is(0x20, 0x02) && f.kind == StreamDecoder::Kind::Command && f.header.p1 == 5) {
+            closed = true;
+            m_prompts.answers.enqueue(true); // "Processing not complete, continue to close controller?"
+            m_window->close();
+        }
+    });
+    m_prompts.answers.enqueue(true);
+    QTest::mouseClick(m_page->btnFWUpgrade, Qt::LeftButton);
+    QVERIFY(closed);
+    QCOMPARE(m_prompts.shown.last().text, QStringLiteral("Processing not complete, continue to close controller?"));
+    QVERIFY(m_window->flags().AbortRequested);
+    QVERIFY(m_window->flags().CommandReady);
+    const UpgradeRecord &r = m_window->lastUpgrade();
+    QVERIFY(r.ran && !r.succeeded);
+    QCOMPARE(r.stoppedAt, QStringLiteral("upgrading Part_2.5.1 ver1.12"));
+    QCOMPARE(lines(m_page->mmoMessageUpgrade).last(), "Firmware upgrade stopped while " + r.stoppedAt);
+    QCOMPARE(m_sim->frameLog().count(0x80, 0x02), 0);
+    QVERIFY(!m_sim->model().part(0x20, 0x02, 5, 1));
 }
 
 void TestUpgradePage::legacyUpgradePage()
