@@ -8,6 +8,7 @@
 // at once and sets their time against one alone.
 //
 //   bench_upgrade [--scale PERCENT] [--only serial|tcp|pair]
+//   bench_upgrade [--scale PERCENT] --package DIR   only writes unit.bif, its images and the package into DIR
 #include "benchsim.h"
 #include "boardtree.h"
 #include "package.h"
@@ -22,6 +23,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -31,6 +33,8 @@ constexpr int BitsPerByte = 10;
 constexpr int ReplyBytes = 13;
 constexpr int PaddedFrame = 270;
 const QString SimAddress = QStringLiteral("127.0.11.40");
+// A full chunk and its reply on the line at 115200: (270 + 13) x 10 bits.
+constexpr double FullChunkFloorMs = (PaddedFrame + ReplyBytes) * BitsPerByte * 1000.0 / 115200;
 const QStringList PairAddresses{QStringLiteral("127.0.11.41"), QStringLiteral("127.0.11.42")};
 
 // Where the time of one upgrade went.
@@ -49,6 +53,13 @@ struct Split {
     double floor = 0;      // wire floor of every chunk of every part sent
     int chunks = 0;
     qint64 bytes = 0;
+    QList<qint64> gaps; // ns between accepted chunks of one part
+    double medianChunkMs() const
+    {
+        QList<qint64> g = gaps;
+        std::sort(g.begin(), g.end());
+        return g.isEmpty() ? 0 : g[g.size() / 2] / 1e6;
+    }
 };
 
 // The upgrade host with a stopwatch on every stage.
@@ -58,6 +69,15 @@ public:
     {
         m_clock.start();
         events.onEvent = [this](const LinkEvent &e) {
+            if (e.id == LinkEventId::PartProgress) {
+                // Chunk to chunk within a part; the first chunk of a part
+                // carries its opening and is left out.
+                const qint64 t = m_clock.nsecsElapsed();
+                if (m_lastChunk >= 0)
+                    split.gaps << t - m_lastChunk;
+                m_lastChunk = t;
+                return;
+            }
             if (e.id != LinkEventId::LinkStatusLine || m_stage != UpgradeStage::SendingPart)
                 return;
             // The main board's part ends with a reboot wait inside the transfer.
@@ -75,6 +95,7 @@ public:
         close();
         m_stage = stage;
         m_from = now();
+        m_lastChunk = -1;
     }
     void addLine(const QString &line) override
     {
@@ -114,6 +135,7 @@ private:
     UpgradeStage m_stage = UpgradeStage::Idle;
     double m_from = -1;
     double m_rebootFrom = -1;
+    qint64 m_lastChunk = -1;
     bool m_afterReset = false;
 };
 
@@ -207,9 +229,12 @@ void printSplit(const char *link, const Split &s)
 {
     const double other = s.total - s.transfer - s.erasePauses - s.mainReboot - s.reboot - s.slaveReset - s.settle - s.prepare - s.boardInfo;
     std::printf("%-14s %s total %7.1f s\n", link, s.ok ? "ok    " : "FAILED", s.total);
-    if (s.floor > 0)
+    if (s.floor > 0) {
         std::printf("    transfer          %7.1f s  floor %7.1f s  %.3f x  (%d chunks, %.2f MiB)\n", s.transfer, s.floor,
                     s.transfer / s.floor, s.chunks, s.bytes / 1048576.0);
+        std::printf("    median chunk      %7.3f ms floor %7.3f ms %.3f x\n", s.medianChunkMs(), FullChunkFloorMs,
+                    s.medianChunkMs() / FullChunkFloorMs);
+    }
     else
         std::printf("    transfer          %7.2f s  %.3f ms a chunk  (%d chunks, %.2f MiB)\n", s.transfer,
                     s.chunks ? s.transfer * 1000 / s.chunks : 0, s.chunks, s.bytes / 1048576.0);
@@ -220,6 +245,30 @@ void printSplit(const char *link, const Split &s)
                 s.mainReboot, s.reboot, s.slaveReset, s.settle, s.prepare, s.boardInfo, other);
     if (!s.ok)
         std::printf("    verdict: %s\n", qPrintable(s.verdict));
+}
+
+// How often this machine oversleeps a 1 ms sleep by more than 10 ms: such
+// stalls land in single chunks and raise the mean over the median.
+QString sleepJitter()
+{
+    constexpr int RunMs = 3000;
+    QElapsedTimer run;
+    run.start();
+    int sleeps = 0, stalls = 0;
+    qint64 worst = 0;
+    while (run.elapsed() < RunMs) {
+        QElapsedTimer one;
+        one.start();
+        QThread::msleep(1);
+        const qint64 ns = one.nsecsElapsed();
+        worst = std::max(worst, ns);
+        stalls += ns > 10'000'000;
+        ++sleeps;
+    }
+    return QStringLiteral("%1 of %2 sleeps of 1 ms took over 10 ms, the longest %3 ms")
+        .arg(stalls)
+        .arg(sleeps)
+        .arg(worst / 1e6, 0, 'f', 1);
 }
 
 struct ProcessRun {
@@ -296,6 +345,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int scale = 100;
     QString only;
+    QString packageDir;
     const QStringList args = app.arguments();
     bool usage = false;
     for (int i = 1; i < args.size(); i += 2) {
@@ -303,14 +353,29 @@ int main(int argc, char **argv)
             scale = args[i + 1].toInt();
         else if (i + 1 < args.size() && args[i] == QLatin1String("--only"))
             only = args[i + 1];
+        else if (i + 1 < args.size() && args[i] == QLatin1String("--package"))
+            packageDir = args[i + 1];
         else
             usage = true;
     }
     if (usage || scale <= 0 || scale > 1000) {
-        std::fprintf(stderr, "usage: bench_upgrade [--scale PERCENT] [--only serial|tcp|pair]\n");
+        std::fprintf(stderr, "usage: bench_upgrade [--scale PERCENT] [--only serial|tcp|pair | --package DIR]\n");
         return 2;
     }
     TimingProfile::current() = TimingProfile{}; // the device's own limits
+    if (!packageDir.isEmpty()) {
+        // For trying the upgrade by hand: the board-information file to merge
+        // in the window, and the package merged from it.
+        QDir().mkpath(packageDir);
+        const QString error = writeUnitBif(benchUnit(scale), QDir(packageDir).filePath(QStringLiteral("unit.bif")));
+        const BuiltPackage package = mergeUnitPackage(benchUnit(scale), packageDir);
+        if (!error.isEmpty() || !package.ok) {
+            std::fprintf(stderr, "%s\n", qPrintable(error + package.error));
+            return 1;
+        }
+        std::printf("%s\n%s\n", qPrintable(QDir(packageDir).filePath(QStringLiteral("unit.bif"))), qPrintable(package.path));
+        return 0;
+    }
     QTemporaryDir dir;
     const BuiltPackage package = mergeUnitPackage(benchUnit(scale), dir.path());
     if (!package.ok) {
@@ -319,6 +384,7 @@ int main(int argc, char **argv)
     }
     std::printf("Whole upgrade of the default unit (21 boards): package %s, %.2f MiB\n",
                 qPrintable(QFileInfo(package.path).fileName()), package.bytes.size() / 1048576.0);
+    std::printf("machine: %s\n", qPrintable(sleepJitter()));
     bool ok = true;
     if (only.isEmpty() || only == QLatin1String("serial")) {
         const Split s = runOne(true, package);

@@ -113,6 +113,7 @@ public:
         m_done += m_partBytes;
         m_partBytes = 0;
         m_percent = 0;
+        m_label.clear(); // nothing to show until the next part or stage
     }
     void percent(int p)
     {
