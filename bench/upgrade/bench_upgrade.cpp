@@ -9,6 +9,7 @@
 //
 //   bench_upgrade [--scale PERCENT] [--only serial|tcp|pair]
 //   bench_upgrade [--scale PERCENT] --package DIR   only writes unit.bif, its images and the package into DIR
+#include "benchmachine.h"
 #include "benchsim.h"
 #include "boardtree.h"
 #include "package.h"
@@ -204,17 +205,12 @@ Split runOne(bool serial, const BuiltPackage &package)
     floorOf(upgrade.upgradeStream(), serial ? 115200 : 0, s);
 
     // Every board holds its part's image and block, byte for byte.
-    QList<PackagePart> parts;
-    walkPackage(package.bytes, [&](int, const PackagePart &p) { parts << p; return true; }, WalkOptions{true, nullptr});
+    const QList<PackagePart> parts = packageParts(package.bytes);
     int wrong = 0;
     sim.call([&](VirtualMatrix &vm) {
         for (const SimBoard &b : vm.model().boards) {
-            const PackagePart *part = nullptr;
-            for (const PackagePart &p : parts)
-                if (p.base.PCBType == b.pcbType)
-                    part = &p;
-            const bool main = b.pcbType == 0;
-            const ReceivedPart *got = vm.model().part(0x20, main ? 1 : 2, main ? 1 : b.pcbType, quint16(b.subIndex + 1));
+            const PackagePart *part = partForType(parts, b.pcbType);
+            const ReceivedPart *got = partHeldBy(vm.model(), b);
             if (!part || !got || got->image != part->image || b.infoBlock != part->block)
                 ++wrong;
         }
@@ -245,30 +241,6 @@ void printSplit(const char *link, const Split &s)
                 s.mainReboot, s.reboot, s.slaveReset, s.settle, s.prepare, s.boardInfo, other);
     if (!s.ok)
         std::printf("    verdict: %s\n", qPrintable(s.verdict));
-}
-
-// How often this machine oversleeps a 1 ms sleep by more than 10 ms: such
-// stalls land in single chunks and raise the mean over the median.
-QString sleepJitter()
-{
-    constexpr int RunMs = 3000;
-    QElapsedTimer run;
-    run.start();
-    int sleeps = 0, stalls = 0;
-    qint64 worst = 0;
-    while (run.elapsed() < RunMs) {
-        QElapsedTimer one;
-        one.start();
-        QThread::msleep(1);
-        const qint64 ns = one.nsecsElapsed();
-        worst = std::max(worst, ns);
-        stalls += ns > 10'000'000;
-        ++sleeps;
-    }
-    return QStringLiteral("%1 of %2 sleeps of 1 ms took over 10 ms, the longest %3 ms")
-        .arg(stalls)
-        .arg(sleeps)
-        .arg(worst / 1e6, 0, 'f', 1);
 }
 
 struct ProcessRun {

@@ -61,3 +61,11 @@ private:
     QString m_error;
     VirtualMatrix *m_sim = nullptr;
 };
+
+// The part the virtual matrix last received for a board (main board:
+// erase-first form, part 1; others: direct form, their type, instance + 1).
+inline const ReceivedPart *partHeldBy(const DeviceModel &model, const SimBoard &b)
+{
+    const bool main = b.pcbType == 0;
+    return model.part(0x20, main ? 1 : 2, main ? 1 : b.pcbType, quint16(b.subIndex + 1));
+}

@@ -92,8 +92,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(package.error));
         return 1;
     }
-    QList<PackagePart> parts;
-    walkPackage(package.bytes, [&](int, const PackagePart &p) { parts << p; return true; }, WalkOptions{true, nullptr});
+    const QList<PackagePart> parts = packageParts(package.bytes);
 
     BenchSim sim(serial, 115200, SimAddress);
     QString error;
@@ -139,14 +138,11 @@ int main(int argc, char **argv)
         QStringList wrongImage, wrongBlock, claimedNotHeld;
         sim.call([&](VirtualMatrix &vm) {
             for (const SimBoard &b : vm.model().boards) {
-                const PackagePart *part = nullptr;
-                for (const PackagePart &p : parts)
-                    if (p.base.PCBType == b.pcbType)
-                        part = &p;
+                const PackagePart *part = partForType(parts, b.pcbType);
+                const ReceivedPart *got = partHeldBy(vm.model(), b);
                 const bool main = b.pcbType == 0;
                 const quint16 p1 = main ? 1 : b.pcbType;
                 const quint16 p2 = quint16(b.subIndex + 1);
-                const ReceivedPart *got = vm.model().part(0x20, main ? 1 : 2, p1, p2);
                 const QString name = QStringLiteral("%1.%2").arg(b.pcbType).arg(b.subIndex);
                 if (!got || got->image != part->image)
                     wrongImage << name;

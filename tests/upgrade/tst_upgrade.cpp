@@ -21,27 +21,6 @@ namespace {
 const QString SimIp = QStringLiteral("127.0.11.1");
 constexpr int SimRebootMs = 10;
 
-const PackagePart *partFor(const QList<PackagePart> &parts, quint8 type)
-{
-    for (const PackagePart &p : parts)
-        if (p.base.PCBType == type)
-            return &p;
-    return nullptr;
-}
-
-QList<PackagePart> partsOf(const QByteArray &package)
-{
-    QList<PackagePart> parts;
-    walkPackage(
-        package,
-        [&](int, const PackagePart &p) {
-            parts << p;
-            return true;
-        },
-        WalkOptions{true, nullptr});
-    return parts;
-}
-
 // The matrix received this board's image exactly once, complete and unchanged.
 QString imageMismatch(const DeviceModel &model, const SimBoard &b, const QByteArray &image, quint8 mcuByte)
 {
@@ -189,11 +168,11 @@ void TestUpgrade::wholeUnitFromMergedPackage()
 
     // Every board got its own image, with its instance and (unless forced)
     // the MCU type it reported; the board information of its part.
-    const QList<PackagePart> parts = partsOf(m_package.bytes);
+    const QList<PackagePart> parts = packageParts(m_package.bytes);
     const DeviceModel &model = m_sim->model();
     QCOMPARE(model.parts().size(), 21);
     for (const SimBoard &b : model.boards) {
-        const PackagePart *p = partFor(parts, b.pcbType);
+        const PackagePart *p = partForType(parts, b.pcbType);
         QVERIFY(p);
         const QString wrong = imageMismatch(model, b, p->image, force ? 0 : b.mcuType);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
@@ -459,7 +438,7 @@ void TestUpgrade::partWithoutImage()
     QCOMPARE(m_sim->frameLog().count(0x20, 0x02), 0);
     QCOMPARE(rebootCount(), 0); // nothing sent: no reboot for it
     QVERIFY(m_host->pane.contains("Slave Board:Set Board Info okay"));
-    QCOMPARE(m_sim->model().board(1, 0)->infoBlock, partsOf(m_package.bytes)[1].block);
+    QCOMPARE(m_sim->model().board(1, 0)->infoBlock, packageParts(m_package.bytes)[1].block);
 }
 
 void TestUpgrade::faults_data()
@@ -542,14 +521,14 @@ void TestUpgrade::faults()
     // Never a reboot after a failed part; the boards before it and after it
     // hold their images.
     QCOMPARE(rebootCount(), reboots);
-    const QList<PackagePart> parts = partsOf(m_package.bytes);
+    const QList<PackagePart> parts = packageParts(m_package.bytes);
     const DeviceModel &model = m_sim->model();
     for (const SimBoard &b : model.boards) {
         const bool hit = b.pcbType == 5 && b.subIndex == 2;
         const bool after = b.pcbType == 6 || (b.pcbType == 5 && b.subIndex > 2);
         if (hit || (after && (fault == "gone" || fault == "close")))
             continue;
-        const QString wrong = imageMismatch(model, b, partFor(parts, b.pcbType)->image, 0);
+        const QString wrong = imageMismatch(model, b, partForType(parts, b.pcbType)->image, 0);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
     if (fault == QLatin1String("close")) {

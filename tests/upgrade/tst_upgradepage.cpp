@@ -14,6 +14,7 @@
 #include "scriptedprompts.h"
 #include "statusbar.h"
 #include "timing.h"
+#include "treeclicks.h"
 #include "unitpackage.h"
 #include "upgradefirmwarepage.h"
 #include "virtualmatrix.h"
@@ -145,15 +146,7 @@ BoardNode *TestUpgradePage::node(const QString &caption)
 
 void TestUpgradePage::clickBox(BoardNode *n)
 {
-    TCTVData &view = m_page->treeView();
-    const QModelIndex index = tree().indexOf(n);
-    view.scrollTo(index);
-    QStyleOptionViewItem opt;
-    opt.initFrom(&view);
-    opt.rect = view.visualRect(index);
-    opt.features = QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box = view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, &view);
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, box.center());
+    clickCheckBox(m_page->treeView(), tree().indexOf(n));
 }
 
 void TestUpgradePage::doubleClickTree()

@@ -155,3 +155,24 @@ BuiltPackage mergeUnitPackage(const QList<UnitItem> &items, const QString &folde
     out.ok = true;
     return out;
 }
+
+QList<PackagePart> packageParts(const QByteArray &package)
+{
+    QList<PackagePart> parts;
+    walkPackage(
+        package,
+        [&](int, const PackagePart &p) {
+            parts << p;
+            return true;
+        },
+        WalkOptions{true, nullptr});
+    return parts;
+}
+
+const PackagePart *partForType(const QList<PackagePart> &parts, quint8 pcbType)
+{
+    for (const PackagePart &p : parts)
+        if (p.base.PCBType == pcbType)
+            return &p;
+    return nullptr;
+}

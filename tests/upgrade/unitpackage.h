@@ -1,5 +1,7 @@
 #pragma once
 
+#include "package.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -54,3 +56,7 @@ QString writeUnitBif(const QList<UnitItem> &items, const QString &path);
 // Writes the images into folder, builds the merge tree of the items (every
 // node checked) and merges it with the merge procedure into folder.
 BuiltPackage mergeUnitPackage(const QList<UnitItem> &items, const QString &folder);
+
+// Every part of a package, images unscrambled; the first part for a board type.
+QList<PackagePart> packageParts(const QByteArray &package);
+const PackagePart *partForType(const QList<PackagePart> &parts, quint8 pcbType);
