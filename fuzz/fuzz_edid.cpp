@@ -1,6 +1,9 @@
 // EDID files: the table shows a file only when it passes every check, then
 // gives back exactly its first 256 bytes; a refused file leaves the table as
-// it was.
+// it was. The decoder reads whole blocks only and finds a file equal to
+// itself.
+#include "ediddecode.h"
+#include "edidreport.h"
 #include "edidtable.h"
 #include "fuzzsupport.h"
 
@@ -39,5 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_PROMISE(grid.GridToEdid(back), QStringLiteral("a full table does not convert"));
     FUZZ_PROMISE(back == (shown ? file.left(EdidGrid::EdidLength) : known),
                  shown ? QStringLiteral("shown bytes differ") : QStringLiteral("a refused file changed the table"));
+
+    const EdidInfo info = decodeEdid(file);
+    FUZZ_PROMISE(info.blocks.size() <= file.size() / 128,
+                 QStringLiteral("%1 blocks decoded from %2 bytes").arg(info.blocks.size()).arg(file.size()));
+    FUZZ_PROMISE(!edidReport(info).isEmpty(), QStringLiteral("an empty report"));
+    const EdidComparison same = compareEdids(file, file);
+    FUZZ_PROMISE(same.equal() && same.fields.isEmpty(), QStringLiteral("a file differs from itself"));
     return 0;
 }

@@ -19,7 +19,7 @@ namespace {
 constexpr FaultKind Kinds[] = {FaultKind::Silence,  FaultKind::BadChecksum, FaultKind::Refuse,
                                FaultKind::WrongEcho, FaultKind::Delay,      FaultKind::Disconnect,
                                FaultKind::Decline,  FaultKind::CorruptData, FaultKind::Truncate,
-                               FaultKind::Reboot};
+                               FaultKind::Reboot,   FaultKind::LoseReply};
 
 bool wholeReply(const QByteArray &r)
 {

@@ -16,6 +16,7 @@ constexpr KindName Kinds[] = {
     {FaultKind::Delay, "delay", true},        {FaultKind::Disconnect, "disconnect", false},
     {FaultKind::Decline, "decline", false},   {FaultKind::CorruptData, "corrupt", false},
     {FaultKind::Truncate, "truncate", false}, {FaultKind::Reboot, "reboot", false},
+    {FaultKind::LoseReply, "lose", false},
 };
 
 constexpr int MaxValue = 3600 * 1000; // an hour of delay or outage is plenty
@@ -118,7 +119,7 @@ QString Fault::toString() const
 static bool decidesFate(FaultKind kind)
 {
     return kind == FaultKind::Silence || kind == FaultKind::Disconnect || kind == FaultKind::Refuse
-        || kind == FaultKind::Decline;
+        || kind == FaultKind::Decline || kind == FaultKind::LoseReply;
 }
 
 QList<Fault> FaultPlan::take(quint16 frameCode, int chunk, bool dataReply)

@@ -16,6 +16,7 @@ enum class FaultKind {
     CorruptData, // data reply with a wrong data checksum (block reads only)
     Truncate,    // send only the first value bytes of the reply (0: half of it)
     Reboot,      // answer, then go silent for value ms as after a reboot (0: the model's outage)
+    LoseReply,   // the frame is acted on, its reply never reaches the tool
 };
 
 // One fault on demand: what it does, which frames it hits and how many times.
@@ -73,7 +74,7 @@ public:
 
     // The faults that hit this frame, each counted down once; spent faults are
     // dropped. One fault of a kind per frame, and one of silence, disconnect,
-    // refuse and decline: two such faults on the same command hit two frames in
+    // refuse, decline and lose: two such faults on the same command hit two frames in
     // turn, while different kinds (a delay and a wrong checksum) combine.
     // chunk is -1 for frames outside a transfer's chunks.
     QList<Fault> take(quint16 frameCode, int chunk, bool dataReply);

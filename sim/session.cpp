@@ -107,7 +107,7 @@ void Session::handleFrame(const StreamDecoder::Item &item, LoggedFrame &entry)
     const bool dataReply = m_transfer.active() && m_transfer.isReadRequest(request.header);
 
     QStringList notes;
-    bool silence = false, disconnect = false, refuse = false, decline = false;
+    bool silence = false, disconnect = false, refuse = false, decline = false, lose = false;
     bool badChecksum = false, wrongEcho = false, corrupt = false;
     int delayMs = 0, truncateTo = -1, rebootMs = -1;
     for (const Fault &f : m_device->faults().take(code, entry.chunk, dataReply)) {
@@ -123,6 +123,7 @@ void Session::handleFrame(const StreamDecoder::Item &item, LoggedFrame &entry)
         case FaultKind::Delay: delayMs += f.value; break;
         case FaultKind::Truncate: truncateTo = f.value; break;
         case FaultKind::Reboot: rebootMs = f.value > 0 ? f.value : m_device->model().rebootOutageMs; break;
+        case FaultKind::LoseReply: lose = true; break;
         }
     }
 
@@ -200,7 +201,7 @@ void Session::handleFrame(const StreamDecoder::Item &item, LoggedFrame &entry)
     entry.note = notes.join(QStringLiteral("; "));
     m_device->record(entry);
 
-    if (!reply.isEmpty() && luck != RandomFaults::Action::DropReply)
+    if (!reply.isEmpty() && !lose && luck != RandomFaults::Action::DropReply)
         send(reply, delayMs);
     if (out.rebootMs >= 0)
         rebootMs = std::max(rebootMs, out.rebootMs);

@@ -235,6 +235,7 @@ Faults (repeatable; each hits the next COUNT frames that match):
                 truncate[=N] send only the first N bytes of the reply
                              (default half of it)
                 reboot[=MS]  answer, then stay silent MS ms (default --reboot-ms)
+                lose         act on the frame, but its reply is lost on the way
       COUNT     how many frames (default 1), or "always"
       @GG.CC    only frames of this group and command, in hex (default any)
       #CHUNK    only this chunk of a block transfer, counted from 0 (firmware

@@ -263,6 +263,13 @@ int currentLayout(CliSession &c, Presentation::Mode mode)
     return s && Presentation::validLayout(mode, s->layout) ? s->layout : 0;
 }
 
+// As the pages do before a source change: into the mode first when needed,
+// with the layout the matrix holds for it.
+void toMode(CliSession &c, Presentation::Mode mode)
+{
+    Presentation::ensureMode(c, mode, [&c, mode] { return currentLayout(c, mode); });
+}
+
 QList<Setting> buildSettings()
 {
     using namespace Switches;
@@ -360,14 +367,17 @@ QList<Setting> buildSettings()
                    [](CliSession &c, int n, int v) { return IrRouting::setRxIrSource(c, n, v); }};
     const QString in = QStringLiteral("Global All IR In goes to ");
     const QString out = QStringLiteral("Global All IR Out comes from ");
-    all << globalIr(Direction::In, &GlobalIr::tx, QStringLiteral("ir-in-tx"), in + QStringLiteral("remote transmitter N"));
-    all << globalIr(Direction::In, &GlobalIr::local, QStringLiteral("ir-in-local"), in + QStringLiteral("local IR out N"));
+    all << globalIr(Direction::In, &GlobalIr::tx, QStringLiteral("ir-in-tx"),
+                    in + QStringLiteral("remote transmitter N"));
+    all << globalIr(Direction::In, &GlobalIr::local, QStringLiteral("ir-in-local"),
+                    in + QStringLiteral("local IR out N"));
     all << globalIr(Direction::In, &GlobalIr::rx, QStringLiteral("ir-in-rx"), in + QStringLiteral("remote receiver N"));
     all << globalIr(Direction::Out, &GlobalIr::tx, QStringLiteral("ir-out-tx"),
                     out + QStringLiteral("remote transmitter N"));
     all << globalIr(Direction::Out, &GlobalIr::local, QStringLiteral("ir-out-local"),
                     out + QStringLiteral("local IR in N"));
-    all << globalIr(Direction::Out, &GlobalIr::rx, QStringLiteral("ir-out-rx"), out + QStringLiteral("remote receiver N"));
+    all << globalIr(Direction::Out, &GlobalIr::rx, QStringLiteral("ir-out-rx"),
+                    out + QStringLiteral("remote receiver N"));
     all << Setting{QStringLiteral("ir-loop"), false, OnOff.list(),
                    QStringLiteral("Global All IR In loops to Global All IR Out"),
                    [](const QString &t) { return OnOff.parse(t); },
@@ -427,7 +437,7 @@ QList<Setting> buildSettings()
                        return r ? std::optional<int>(r->source) : std::nullopt;
                    },
                    [](CliSession &c, int, int v) {
-                       Presentation::ensureMode(c, Presentation::MultiView, [&c] { return currentLayout(c, Presentation::MultiView); });
+                       toMode(c, Presentation::MultiView);
                        return Presentation::setMultiViewMain(c, v);
                    }};
     all << Setting{QStringLiteral("mv-audio"), false, QStringLiteral("a|1-4"),
@@ -437,10 +447,12 @@ QList<Setting> buildSettings()
                            return Presentation::AudioA;
                        return numberIn(t, 1, Presentation::Sources);
                    },
-                   [](int v) { return Presentation::validAudio(v) ? Presentation::audioText(v).toLower() : unknown(v); },
+                   [](int v) {
+                       return Presentation::validAudio(v) ? Presentation::audioText(v).toLower() : unknown(v);
+                   },
                    [](CliSession &c, int) { return asInt(Presentation::readMultiViewAudio(c)); },
                    [](CliSession &c, int, int v) {
-                       Presentation::ensureMode(c, Presentation::MultiView, [&c] { return currentLayout(c, Presentation::MultiView); });
+                       toMode(c, Presentation::MultiView);
                        return Presentation::setMultiViewAudio(c, v);
                    }};
     all << Setting{QStringLiteral("vw-layout"), false, QStringLiteral("1-3"),
@@ -458,7 +470,7 @@ QList<Setting> buildSettings()
                        return r ? std::optional<int>(r->source) : std::nullopt;
                    },
                    [](CliSession &c, int, int v) {
-                       Presentation::ensureMode(c, Presentation::VideoWall, [&c] { return currentLayout(c, Presentation::VideoWall); });
+                       toMode(c, Presentation::VideoWall);
                        return Presentation::setVideoWallSource(c, v);
                    }};
     all << border(Presentation::Left, QStringLiteral("vw-border-left"));
@@ -497,9 +509,17 @@ int usage(CliSession &c, const QString &why)
 
 void printList(CliSession &c)
 {
+    constexpr int NameWidth = 20;
+    constexpr int ValuesWidth = 30;
     for (const Setting &s : settings()) {
         const QString name = s.perPort ? s.name + QStringLiteral(" N") : s.name;
-        c.out << name.leftJustified(20) << ' ' << s.values.leftJustified(26) << ' ' << s.what << "\n";
+        c.out << name.leftJustified(NameWidth) << ' ' << s.values;
+        // Long value lists put the description on a line of its own.
+        if (s.values.size() < ValuesWidth)
+            c.out << QString(ValuesWidth - s.values.size(), QLatin1Char(' '));
+        else
+            c.out << "\n" << QString(NameWidth + 1 + ValuesWidth, QLatin1Char(' '));
+        c.out << ' ' << s.what << "\n";
     }
     c.out << "N is a port, 1-8. \"get NAME\" without N reads all eight ports." << Qt::endl;
 }

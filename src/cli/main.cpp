@@ -3,6 +3,7 @@
 #include "cmd_device.h"
 #include "cmd_firmware.h"
 #include "cmd_settings.h"
+#include "cmd_unit.h"
 #include "cmd_upgrade.h"
 #if __has_include("cmd_edid.h")
 #include "cmd_edid.h"
@@ -30,6 +31,13 @@ const char *const Usage =
     "  get NAME [N]                    read a switch or setting of the matrix (without N: all eight ports)\n"
     "  get --list                      every NAME with its allowed values\n"
     "  set NAME [N] VALUE              change it as its page does, then read it back\n"
+    "  product-info [--out FILE] [--overwrite]\n"
+    "                                  read every board as \"Read Information\" does and print the \"Display All\"\n"
+    "                                  report (also to FILE, \".txt\" appended; an existing FILE needs --overwrite)\n"
+    "  report [--out FILE] [--format text|json] [--overwrite]\n"
+    "                                  service report of the whole unit: link, power, device, every board,\n"
+    "                                  EDIDs, network module, last upgrade (JSON schema:\n"
+    "                                  docs/service-report.schema.json); exit 1 when it lists problems\n"
     "  upgrade FILE [--boards LIST] [--no-force] [--board-info-only] [--plan] [--yes]\n"
     "                                  upgrade from a .fw2 package or a .fw file as the Upgrade Firmware page does\n"
     "                                  (Force on, every board checked): --boards MAIN,INPUT3 checks only those tree\n"
@@ -88,6 +96,7 @@ int main(int argc, char *argv[])
 
     const bool needsLink = command == QLatin1String("status") || command == QLatin1String("power")
         || command == QLatin1String("edid") || command == QLatin1String("get") || command == QLatin1String("set")
+        || command == QLatin1String("product-info") || command == QLatin1String("report")
         || command == QLatin1String("upgrade");
     if (!needsLink) {
         session.err << "matrixcli: unknown command " << command << "\n" << Usage;
@@ -105,6 +114,10 @@ int main(int argc, char *argv[])
         return runGet(session, args);
     if (command == QLatin1String("set"))
         return runSet(session, args);
+    if (command == QLatin1String("product-info"))
+        return runProductInfo(session, args);
+    if (command == QLatin1String("report"))
+        return runReport(session, args);
     if (command == QLatin1String("upgrade"))
         return runUpgrade(session, args);
 #ifdef MATRIXCLI_HAS_EDID

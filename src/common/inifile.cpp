@@ -4,6 +4,31 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+namespace {
+
+QString folded(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+QString decode(const QByteArray &line)
+{
+    // Written as UTF-8; a hand edit in an 8-bit code page still reads.
+    bool ascii = true;
+    for (char c : line)
+        if (quint8(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return QString::fromLatin1(line);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(line);
+    return utf8.hasError() ? QString::fromLatin1(line) : text;
+}
+
+} // namespace
+
 IniFile::IniFile(const QString &path)
     : m_path(path)
 {
@@ -11,7 +36,7 @@ IniFile::IniFile(const QString &path)
 
 void IniFile::load()
 {
-    m_sections.clear();
+    clear();
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -20,48 +45,39 @@ void IniFile::load()
     parse(file.read(MaxSize));
 }
 
-static QString decode(const QByteArray &line)
+void IniFile::clear()
 {
-    // Written as UTF-8; a hand edit in an 8-bit code page still reads.
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(line);
-    return utf8.hasError() ? QString::fromLatin1(line) : text;
+    m_sections.clear();
+    m_sectionIndex.clear();
+    m_gaps = 0;
 }
 
 void IniFile::parse(const QByteArray &text)
 {
-    m_sections.clear();
+    clear();
     Section *current = nullptr;
-    for (QByteArray raw : text.split('\n')) {
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        QByteArray raw = text.mid(start, end - start);
+        start = end + 1;
         if (raw.endsWith('\r'))
             raw.chop(1);
         const QString line = decode(raw).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
-            const int close = line.indexOf(QLatin1Char(']'));
+            const qsizetype close = line.indexOf(QLatin1Char(']'));
             const QString name = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed();
-            current = find(name);
-            if (!current) {
-                m_sections.append(Section{name, {}});
-                current = &m_sections.last();
-            }
+            current = &findOrAppend(name);
             continue;
         }
-        const int eq = line.indexOf(QLatin1Char('='));
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (!current || eq <= 0)
             continue; // a line outside any section or without a key is not ours
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
-        bool replaced = false;
-        for (Entry &e : current->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-                e.value = value;
-                replaced = true;
-                break;
-            }
-        if (!replaced)
-            current->entries.append(Entry{key, value});
+        current->set(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
     }
 }
 
@@ -69,6 +85,8 @@ QByteArray IniFile::serialise() const
 {
     QByteArray out;
     for (const Section &s : m_sections) {
+        if (s.erased)
+            continue;
         out += '[' + s.name.toUtf8() + "]\r\n";
         for (const Entry &e : s.entries)
             out += e.key.toUtf8() + '=' + e.value.toUtf8() + "\r\n";
@@ -88,12 +106,28 @@ bool IniFile::flush(QString *failure) const
     return true;
 }
 
+const IniFile::Entry *IniFile::Section::find(const QString &key) const
+{
+    const auto it = keyIndex.constFind(folded(key));
+    return it == keyIndex.constEnd() ? nullptr : &entries[*it];
+}
+
+void IniFile::Section::set(const QString &key, const QString &value)
+{
+    const QString k = folded(key);
+    const auto it = keyIndex.constFind(k);
+    if (it != keyIndex.constEnd()) {
+        entries[*it].value = value;
+        return;
+    }
+    keyIndex.insert(k, entries.size());
+    entries.append(Entry{key, value});
+}
+
 const IniFile::Section *IniFile::find(const QString &section) const
 {
-    for (const Section &s : m_sections)
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+    const auto it = m_sectionIndex.constFind(folded(section));
+    return it == m_sectionIndex.constEnd() ? nullptr : &m_sections[*it];
 }
 
 IniFile::Section *IniFile::find(const QString &section)
@@ -101,12 +135,20 @@ IniFile::Section *IniFile::find(const QString &section)
     return const_cast<Section *>(std::as_const(*this).find(section));
 }
 
+IniFile::Section &IniFile::findOrAppend(const QString &section)
+{
+    if (Section *s = find(section))
+        return *s;
+    m_sectionIndex.insert(folded(section), m_sections.size());
+    m_sections.append(Section{section, {}, {}, false});
+    return m_sections.last();
+}
+
 QString IniFile::readString(const QString &section, const QString &key, const QString &fallback) const
 {
     if (const Section *s = find(section))
-        for (const Entry &e : s->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-                return e.value;
+        if (const Entry *e = s->find(key))
+            return e->value;
     return fallback;
 }
 
@@ -141,17 +183,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     // A value is one line: line breaks would split it into keys of their own.
     QString clean = value;
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    Section *s = find(section);
-    if (!s) {
-        m_sections.append(Section{section, {}});
-        s = &m_sections.last();
-    }
-    for (Entry &e : s->entries)
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-            e.value = clean;
-            return;
-        }
-    s->entries.append(Entry{key, clean});
+    findOrAppend(section).set(key, clean);
 }
 
 void IniFile::writeBool(const QString &section, const QString &key, bool value)
@@ -166,18 +198,17 @@ bool IniFile::sectionExists(const QString &section) const
 
 bool IniFile::valueExists(const QString &section, const QString &key) const
 {
-    if (const Section *s = find(section))
-        for (const Entry &e : s->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-                return true;
-    return false;
+    const Section *s = find(section);
+    return s && s->find(key);
 }
 
 QStringList IniFile::sections() const
 {
     QStringList out;
+    out.reserve(m_sections.size() - m_gaps);
     for (const Section &s : m_sections)
-        out << s.name;
+        if (!s.erased)
+            out << s.name;
     return out;
 }
 
@@ -201,9 +232,18 @@ QStringList IniFile::sectionValues(const QString &section) const
 
 void IniFile::eraseSection(const QString &section)
 {
-    for (int i = 0; i < m_sections.size(); ++i)
-        if (m_sections[i].name.compare(section, Qt::CaseInsensitive) == 0) {
-            m_sections.removeAt(i);
-            return;
-        }
+    const auto it = m_sectionIndex.constFind(folded(section));
+    if (it == m_sectionIndex.constEnd())
+        return;
+    Section &s = m_sections[*it];
+    s = Section{QString(), {}, {}, true};
+    m_sectionIndex.erase(it);
+    if (++m_gaps * 2 <= m_sections.size())
+        return;
+    // Close the gaps and renumber the index.
+    m_sections.removeIf([](const Section &x) { return x.erased; });
+    m_gaps = 0;
+    m_sectionIndex.clear();
+    for (qsizetype i = 0; i < m_sections.size(); ++i)
+        m_sectionIndex.insert(folded(m_sections[i].name), i);
 }

@@ -30,10 +30,6 @@ AdvancedPage::AdvancedPage(ShellServices &shell, QWidget *parent)
     auto *columns = new QHBoxLayout(this);
     columns->setContentsMargins(8, 8, 8, 8);
 
-    m_moduleHost = new QVBoxLayout;
-    m_moduleHost->addStretch(1);
-    columns->addLayout(m_moduleHost);
-
     auto *switches = new QGridLayout;
     switches->addWidget(buildPair(QStringLiteral("IR control Disable(OFF)/Enable(ON)"), "GroupBox20", Switch::Ir,
                                   "rbIRDisable", "rbIREnable", GroupBox20, rbIRDisable, rbIREnable),
@@ -51,6 +47,12 @@ AdvancedPage::AdvancedPage(ShellServices &shell, QWidget *parent)
     switches->addWidget(buildPoh(PohSide::Rx, GroupBox33), 3, 0, 1, 2);
     switches->setRowStretch(4, 1);
     columns->addLayout(switches);
+
+    // The module's groups come after the switches, so that with the switches
+    // hidden they stand at the head of the page.
+    m_moduleHost = new QVBoxLayout;
+    m_moduleHost->addStretch(1);
+    columns->addLayout(m_moduleHost);
     columns->addStretch(1);
 
     // Form defaults: IR, keys and beeper on, APM off, every POH off.

@@ -23,7 +23,9 @@ public:
     explicit AdvancedPage(ShellServices &shell, QWidget *parent = nullptr);
 
     // Places the network module's group boxes ("TCP Module infomation" and
-    // "Reset TCP Module") at the head of the page, where the user sees them.
+    // "Reset TCP Module") in a column beside the switch groups: at the head of
+    // the page while those are hidden. Their enabled state is the window's
+    // business (it follows the COM group).
     void hostModuleGroups(QWidget *groups);
 
     // The page's on-show handler.

@@ -29,8 +29,8 @@ InputTypeGroup::InputTypeGroup(ShellServices &shell, QWidget *parent)
     labels->setContentsMargins(0, 0, 0, 0);
     for (int n = 1; n <= TypedInputs; ++n) {
         const size_t i = size_t(n - 1);
-        rbTypeHDMIInput[i] = tagged(new QRadioButton(QStringLiteral("HDMI")), QStringLiteral("rbTypeHDMIInput%1").arg(n),
-                                    TagStep * n + HdmiTag);
+        rbTypeHDMIInput[i] = tagged(new QRadioButton(QStringLiteral("HDMI")),
+                                    QStringLiteral("rbTypeHDMIInput%1").arg(n), TagStep * n + HdmiTag);
         rbTypeVGAInput[i] = tagged(new QRadioButton(QStringLiteral("VGA")), QStringLiteral("rbTypeVGAInput%1").arg(n),
                                    TagStep * n + VgaTag);
         rbTypeHDMIInput[i]->setChecked(true);

@@ -37,7 +37,9 @@ IrRs232Page::IrRs232Page(ShellServices &shell, QWidget *parent)
     irOut.direction = Direction::Out;
 
     auto *columns = new QHBoxLayout(this);
-    columns->setContentsMargins(8, 8, 8, 8);
+    // Three full columns: every pixel of the page's width is needed.
+    columns->setContentsMargins(2, 4, 2, 4);
+    columns->setSpacing(4);
     auto *left = new QVBoxLayout;
     left->addWidget(buildRxIr());
     left->addStretch(1);
@@ -55,7 +57,6 @@ IrRs232Page::IrRs232Page(ShellServices &shell, QWidget *parent)
     right->addWidget(buildRs232Local());
     right->addStretch(1);
     columns->addLayout(right);
-    columns->addStretch(1);
 }
 
 QGroupBox *IrRs232Page::buildRxIr()
@@ -83,19 +84,24 @@ QGroupBox *IrRs232Page::buildIrGroup(IrGroup &group)
     const QString prefix = in ? QStringLiteral("cbAllIRInRoute") : QStringLiteral("cbAllIROutFrom");
     const QString rowNames[Rows] = {QStringLiteral("RemoteTX"), QStringLiteral("Local"), QStringLiteral("RemoteRX")};
     const QString captions[Rows] = {
-        in ? QStringLiteral("Remote HDBT Transmitter(x) IR output") : QStringLiteral("Remote HDBT Transmitter(x) IR input"),
+        in ? QStringLiteral("Remote HDBT Transmitter(x) IR output")
+           : QStringLiteral("Remote HDBT Transmitter(x) IR input"),
         in ? QStringLiteral("Local IR Out(x)") : QStringLiteral("Local IR In(x)"),
         in ? QStringLiteral("Remote HDBT Receiver(x) IR output") : QStringLiteral("Remote HDBT Receiver(x) IR input")};
-    auto *grid = new QGridLayout(group.box);
-    grid->setHorizontalSpacing(4);
+    // Each row: its caption with the "All" box at the right, then the eight boxes.
+    auto *rows = new QVBoxLayout(group.box);
+    rows->setSpacing(2);
     for (int row = 0; row < Rows; ++row) {
-        grid->addWidget(new QLabel(captions[row]), 2 * row, 0, 1, Ports + 1);
+        auto *head = new QHBoxLayout;
+        auto *boxes = new QHBoxLayout;
+        head->addWidget(new QLabel(captions[row]));
+        head->addStretch(1);
         for (int x = 1; x <= Ports; ++x) {
             auto *box = tagged(new QCheckBox(QString::number(x)), prefix + rowNames[row] + QString::number(x),
                                RowTagStep * row + x);
             box->setChecked(true);
             group.ports[size_t(row)][at(x)] = box;
-            grid->addWidget(box, 2 * row + 1, x - 1);
+            boxes->addWidget(box);
             if (in)
                 connect(box, &QCheckBox::clicked, this, [this] { cbAllIRInRouteRemoteTX1Click(); });
             else
@@ -105,11 +111,13 @@ QGroupBox *IrRs232Page::buildIrGroup(IrGroup &group)
                            RowTagStep * row + AllTag);
         all->setChecked(true);
         group.all[size_t(row)] = all;
-        grid->addWidget(all, 2 * row + 1, Ports);
+        head->addWidget(all);
         if (in)
             connect(all, &QCheckBox::clicked, this, [this, all] { cbAllIRInRouteRemoteTXAllClick(all); });
         else
             connect(all, &QCheckBox::clicked, this, [this, all] { cbAllIROutFromRemoteTXAllClick(all); });
+        rows->addLayout(head);
+        rows->addLayout(boxes);
     }
     return group.box;
 }
@@ -134,8 +142,8 @@ QGroupBox *IrRs232Page::buildRs232Global()
     auto *box = named(new QGroupBox(QStringLiteral("Global RS-232(Tx,Rx,Gnd) route")),
                       QStringLiteral("gbRS232Global"));
     auto *row = new QHBoxLayout(box);
-    cbRS232RouteGlobal =
-        SettingsPageKit::list(IrRouting::rs232Items(true), QStringLiteral("cbRS232RouteGlobal"), IrRouting::Rs232Global);
+    cbRS232RouteGlobal = SettingsPageKit::list(IrRouting::rs232Items(true), QStringLiteral("cbRS232RouteGlobal"),
+                                               IrRouting::Rs232Global);
     row->addWidget(cbRS232RouteGlobal);
     connect(cbRS232RouteGlobal, &QComboBox::activated, this,
             [this] { cbRS232RouteLocal1Change(IrRouting::Rs232Global); });

@@ -1,10 +1,10 @@
 #include "sourceselector.h"
 
+#include "kvdigit.h"
 #include "settingspagekit.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QToolButton>
 
 using namespace SettingsPageKit;
@@ -41,17 +41,9 @@ SourceSelector::SourceSelector(const QString &caption, const QString &prefix, co
     m_previous->setToolTip(QStringLiteral("Previous source"));
     m_next->setToolTip(QStringLiteral("Next source"));
     row->addSpacing(12);
-    // Stand-in for the seven-segment digit display: a short digit text.
-    m_display = named(new QLabel, displayName);
-    m_display->setAlignment(Qt::AlignCenter);
+    m_display = named(new TKvDigit, displayName);
+    m_display->setDigits(1);
     m_display->setFixedSize(DisplayWidth, DisplayHeight);
-    m_display->setFrameShape(QFrame::Panel);
-    m_display->setFrameShadow(QFrame::Sunken);
-    QFont big = m_display->font();
-    big.setPixelSize(40);
-    big.setBold(true);
-    m_display->setFont(big);
-    m_display->setStyleSheet(QStringLiteral("background: black; color: #3f3;"));
     row->addWidget(m_display);
     row->addStretch(1);
 }
@@ -67,12 +59,12 @@ void SourceSelector::select(int n)
     if (!b)
         return;
     b->setChecked(true);
-    m_display->setText(n == 0 ? QStringLiteral("A") : QString::number(n));
+    m_display->setValue(n == 0 ? QStringLiteral("A") : QString::number(n));
 }
 
 int SourceSelector::shown() const
 {
-    const QString text = m_display->text();
+    const QString text = m_display->Value();
     if (text == QLatin1String("A"))
         return m_buttons[0] ? 0 : -1;
     bool ok = false;

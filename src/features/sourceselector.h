@@ -3,12 +3,12 @@
 #include <QGroupBox>
 #include <array>
 
-class QLabel;
 class QToolButton;
+class TKvDigit;
 
 // A source group of the multi-view and video-wall pages: numbered two-state
-// buttons (one down at a time), previous and next, and a display of the
-// current source's number.
+// buttons (one down at a time), previous and next, and a one-digit display of
+// the current source's number.
 class SourceSelector : public QGroupBox {
     Q_OBJECT
 public:
@@ -23,7 +23,7 @@ public:
     QToolButton *button(int n) const;
     QToolButton *previous() const { return m_previous; }
     QToolButton *next() const { return m_next; }
-    QLabel *display() const { return m_display; }
+    TKvDigit *display() const { return m_display; }
 
     // Presses button n and shows its number ("A" for 0).
     void select(int n);
@@ -41,5 +41,5 @@ private:
     std::array<QToolButton *, Sources + 1> m_buttons{};
     QToolButton *m_previous = nullptr;
     QToolButton *m_next = nullptr;
-    QLabel *m_display = nullptr;
+    TKvDigit *m_display = nullptr;
 };

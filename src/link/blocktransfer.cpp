@@ -171,14 +171,29 @@ void TKvCOMControl::ReadBlockData(const Frame::Bytes13 &opening, ReplyRecord &re
     if (!reply.done)
         return;
 
+    // After an accepted chunk a failed request is asked "again": if the reply
+    // was lost the matrix has moved on and sends the next chunk, if the request
+    // was lost (or refused) it has not and sends the chunk already taken. The
+    // reply does not say which; a chunk equal to the one taken last can be
+    // either. So once a request has failed, a chunk that repeats the last one
+    // (status and bytes) starts the read over from its first chunk rather than
+    // being taken twice or taken for the next one.
     const TimingProfile &t = TimingProfile::current();
     Frame::Bytes13 request = withWords(opening, ReadFirst, 0, Frame::word(opening, 3), Frame::word(opening, 4));
     ReceivedData.clear();
-    bool restart = true; // no chunk accepted yet
-    bool last = false;
+    bool restart = true;  // no chunk accepted yet
+    bool unsure = false;  // a request failed since the last chunk that came at the first attempt
+    QByteArray lastChunk; // status byte and data of the chunk taken last
+    int startsOver = 0;
     int chunks = 0;
-    while (!last) {
-        if (++chunks > MaxReadChunks || ReceivedData.size() > MaxReadBytes) {
+    int attempt = 0; // attempts at the current request
+    auto ask = [&request](quint16 p1) {
+        Frame::setWord(request, 1, p1);
+        Frame::setWord(request, 2, 0);
+        Frame::reseal(request);
+    };
+    for (;;) {
+        if (attempt == 0 && (++chunks > MaxReadChunks || ReceivedData.size() > MaxReadBytes)) {
             qCWarning(lcLinkTrace).noquote() << QStringLiteral("EDID read: %1 bytes in %2 chunks and no last chunk; "
                                                                "read given up")
                                                     .arg(ReceivedData.size())
@@ -191,18 +206,14 @@ void TKvCOMControl::ReadBlockData(const Frame::Bytes13 &opening, ReplyRecord &re
             reply.done = false;
             return;
         }
+        ++attempt;
+        const Attempt sent = chunkAttempt(Frame::toByteArray(request), ReceiveState::Kind::DataBlock, attempt, reply);
+        if (sent == Attempt::Stop)
+            return;
         bool accepted = false;
-        for (int attempt = 1; attempt <= t.attempts && !accepted; ++attempt) {
-            const Attempt sent = chunkAttempt(Frame::toByteArray(request), ReceiveState::Kind::DataBlock, attempt, reply);
-            if (sent == Attempt::Stop)
-                return;
-            if (sent == Attempt::Retry) {
-                // The chunk may have been sent and lost on the way: asking for
-                // the next one would skip it, so ask for it again.
-                Frame::setWord(request, 1, restart ? ReadFirst : ReadAgain);
-                Frame::reseal(request);
-                continue;
-            }
+        bool repeated = false;
+        bool last = false;
+        if (sent == Attempt::Replied) {
             const quint8 *rx = m_rx.buffer();
             std::copy_n(rx, Frame::CommandLength, reply.bytes.begin());
             const quint8 status = rx[4];
@@ -210,26 +221,57 @@ void TKvCOMControl::ReadBlockData(const Frame::Bytes13 &opening, ReplyRecord &re
                 && (status == Frame::StatusReady || status == Frame::StatusLast)) {
                 const int n = word(rx[6], rx[7]);
                 if (dataLengthFits(n, "EDID read") && dataChecksumOk(rx, n)) {
-                    ReceivedData += dataOf(rx, n);
-                    restart = false;
-                    reply.done = true;
-                    last = status == Frame::StatusLast;
-                    accepted = true;
+                    const QByteArray chunk = char(status) + dataOf(rx, n);
+                    repeated = unsure && chunk == lastChunk;
+                    if (!repeated) {
+                        ReceivedData += chunk.mid(1);
+                        lastChunk = chunk;
+                        last = status == Frame::StatusLast;
+                        accepted = true;
+                    }
                 }
             }
             pauseMs(t.retryPauseMs);
-            if (accepted) {
-                Frame::setWord(request, 1, ReadNext);
-            } else {
+        }
+
+        if (accepted) {
+            restart = false;
+            if (attempt == 1)
+                unsure = false;
+            reply.done = true;
+            if (last)
+                break;
+            ask(ReadNext);
+            attempt = 0;
+        } else if (repeated) {
+            if (++startsOver > t.attempts) {
+                qCWarning(lcLinkTrace).noquote()
+                    << QStringLiteral("EDID read: after a failed request the matrix sent the chunk taken last "
+                                      "again %1 times; read given up")
+                           .arg(startsOver);
                 reply.done = false;
-                Frame::setWord(request, 1, restart ? ReadFirst : ReadAgain);
-                if (attempt == t.attempts) {
-                    post(LinkEventId::LinkSendFailed);
-                    return;
-                }
+                post(LinkEventId::LinkSendFailed);
+                return;
             }
-            Frame::setWord(request, 2, 0);
-            Frame::reseal(request);
+            qCWarning(lcLinkTrace).noquote()
+                << QStringLiteral("EDID read: after a failed request the matrix sent the chunk taken last again "
+                                  "(or the next chunk holds the same bytes); read started over");
+            ReceivedData.clear();
+            lastChunk.clear();
+            restart = true;
+            unsure = false;
+            reply.done = false;
+            ask(ReadFirst);
+            attempt = 0;
+        } else {
+            // Run out (sent again at once) or a reply that is no good.
+            reply.done = false;
+            unsure = unsure || !restart;
+            ask(restart ? ReadFirst : ReadAgain);
+            if (sent == Attempt::Replied && attempt == t.attempts) {
+                post(LinkEventId::LinkSendFailed);
+                return;
+            }
         }
     }
     post(LinkEventId::LinkTransferDone, 0, 0);

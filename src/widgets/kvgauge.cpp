@@ -8,7 +8,8 @@
 
 TKvGauge::TKvGauge(QWidget *parent) : QWidget(parent)
 {
-    m_frame3DTopColor = palette().color(QPalette::Active, QPalette::Dark);
+    // The dark 3-D shadow: the darkest of the palette's bevel colours.
+    m_frame3DTopColor = palette().color(QPalette::Active, QPalette::Shadow);
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     resize(DefaultWidth, DefaultHeight);
 }

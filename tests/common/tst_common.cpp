@@ -13,6 +13,7 @@ private slots:
     void iniWritesInPlaceAndAppends();
     void iniSurvivesDamage_data();
     void iniSurvivesDamage();
+    void iniDuplicatesAndErasing();
     void deviceEntryField_data();
     void deviceEntryField();
     void textHelpers_data();
@@ -50,27 +51,68 @@ void TestCommon::iniWritesInPlaceAndAppends()
 
 void TestCommon::iniSurvivesDamage_data()
 {
+    // What a damaged file reads as: its sections, "Control mode"/"Mode" read
+    // with the default true, and the first device entry.
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("binary") << QByteArray("\x00\xff\xfe[\x01=\x02\n=\n[", 12);
-    QTest::newRow("keys before any section") << QByteArray("Mode=0\n[Control mode]\nMode=abc\n");
-    QTest::newRow("unclosed section") << QByteArray("[Control mode\nMode=0\n");
-    QTest::newRow("latin-1 text") << QByteArray("[TCP control device list]\nDevice No.1=[Salle \xe9t\xe9]\n");
+    QTest::addColumn<QStringList>("sections");
+    QTest::addColumn<bool>("mode");
+    QTest::addColumn<QString>("device");
+    // The last line is "[" and a zero byte: a section named by that byte.
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe[\x01=\x02\n=\n[", 12) << QStringList{QString(QChar(0))}
+                            << true << "";
+    QTest::newRow("keys before any section")
+        << QByteArray("Mode=0\n[Control mode]\nMode=abc\n") << QStringList{"Control mode"} << true << "";
+    QTest::newRow("unclosed section") << QByteArray("[Control mode\nMode=0\n") << QStringList{"Control mode"} << false
+                                      << "";
+    QTest::newRow("latin-1 text") << QByteArray("[TCP control device list]\nDevice No.1=[Salle \xe9t\xe9]\n")
+                                  << QStringList{"TCP control device list"} << true << QString::fromUtf8("[Salle été]");
+    QTest::newRow("no line break at the end, CR only lines")
+        << QByteArray("[Control mode]\r\nMode=0\r\r\n[TCP control device list]\r\nDevice No.1=x")
+        << QStringList{"Control mode", "TCP control device list"} << false << "x";
 }
 
 void TestCommon::iniSurvivesDamage()
 {
     QFETCH(QByteArray, text);
+    QFETCH(QStringList, sections);
+    QFETCH(bool, mode);
+    QFETCH(QString, device);
     IniFile ini;
     ini.parse(text);
-    // Whatever the file holds, reading gives values or the defaults.
-    const bool mode = ini.readBool(QStringLiteral("Control mode"), QStringLiteral("Mode"), true);
-    Q_UNUSED(mode);
-    QVERIFY(!ini.serialise().isNull() || ini.sections().isEmpty());
-    if (QTest::currentDataTag() == QByteArray("keys before any section"))
-        QCOMPARE(ini.readBool(QStringLiteral("Control mode"), QStringLiteral("Mode"), true), true);
-    if (QTest::currentDataTag() == QByteArray("latin-1 text"))
-        QCOMPARE(ini.sectionValues(QStringLiteral("TCP control device list")).value(0),
-                 QString::fromUtf8("[Salle été]"));
+    QCOMPARE(ini.sections(), sections);
+    QCOMPARE(ini.readBool(QStringLiteral("Control mode"), QStringLiteral("Mode"), true), mode);
+    QCOMPARE(ini.readString(QStringLiteral("TCP control device list"), QStringLiteral("Device No.1")), device);
+    // Written back in normal form, it reads back the same.
+    IniFile back;
+    back.parse(ini.serialise());
+    QCOMPARE(back.sections(), sections);
+    QCOMPARE(back.serialise(), ini.serialise());
+}
+
+void TestCommon::iniDuplicatesAndErasing()
+{
+    IniFile ini;
+    ini.parse("[A]\nk=1\nj=2\n[B]\nx=1\n[a]\nK=3\ni=4\n[C]\n[D]\n[E]\n");
+    // A heading seen again goes on with the first one; a key seen again
+    // replaces the value where the key first stood.
+    QCOMPARE(ini.sections(), (QStringList{"A", "B", "C", "D", "E"}));
+    QCOMPARE(ini.sectionKeys(QStringLiteral("A")), (QStringList{"k", "j", "i"}));
+    QCOMPARE(ini.sectionValues(QStringLiteral("a")), (QStringList{"3", "2", "4"}));
+
+    // Erasing keeps the order of the rest, also over many erasures; a section
+    // written again after its erasure goes to the end, empty of its old keys.
+    for (const char *name : {"b", "D", "nope", "c"})
+        ini.eraseSection(QString::fromLatin1(name));
+    QCOMPARE(ini.sections(), (QStringList{"A", "E"}));
+    ini.writeString(QStringLiteral("B"), QStringLiteral("y"), QStringLiteral("2"));
+    ini.writeString(QStringLiteral("e"), QStringLiteral("z"), QStringLiteral("3"));
+    QCOMPARE(ini.sections(), (QStringList{"A", "E", "B"}));
+    QVERIFY(!ini.valueExists(QStringLiteral("B"), QStringLiteral("x")));
+    QCOMPARE(ini.readString(QStringLiteral("E"), QStringLiteral("Z")), QStringLiteral("3"));
+    ini.eraseSection(QStringLiteral("A"));
+    ini.eraseSection(QStringLiteral("E"));
+    QCOMPARE(ini.sections(), QStringList{"B"});
+    QCOMPARE(ini.serialise(), QByteArray("[B]\r\ny=2\r\n\r\n"));
 }
 
 void TestCommon::deviceEntryField_data()

@@ -59,6 +59,8 @@ private slots:
     void readUserEdid2();
     void readRefusesInvalidEdid();
     void readThatTimesOutReleasesInterlock();
+    void readAfterLostFrames_data();
+    void readAfterLostFrames();
     void downloadToAllInputs();
     void downloadEmptyTable();
     void labelsSayingUserDoNotMakeUserMemories();
@@ -275,6 +277,66 @@ void TestEdidPage::readThatTimesOutReleasesInterlock()
     QVERIFY(m_shell->flags().CommandReady);
     QByteArray shown;
     QVERIFY(!m_page->GridToEdid(shown));
+}
+
+void TestEdidPage::readAfterLostFrames_data()
+{
+    // The matrix sends the EDID of output 1 in chunks; one request or reply
+    // meets a fault. A fault on a read request is given by the chunk it asks
+    // for. startsOver: how often the read must begin again because the chunk
+    // after a failed request repeats the one taken last.
+    QTest::addColumn<int>("chunkSize");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("startsOver");
+    QTest::addColumn<bool>("done");
+    const int lost = int(FaultKind::Silence), lostReply = int(FaultKind::LoseReply), refused = int(FaultKind::Refuse);
+    QTest::newRow("request for chunk 1 lost") << 100 << lost << 1 << 1 << 1 << true;
+    QTest::newRow("reply with chunk 1 lost") << 100 << lostReply << 1 << 1 << 0 << true;
+    QTest::newRow("request for chunk 1 refused") << 100 << refused << 1 << 1 << 1 << true;
+    QTest::newRow("request for the last chunk lost") << 100 << lost << 2 << 1 << 1 << true;
+    QTest::newRow("reply with the last chunk lost") << 100 << lostReply << 2 << 1 << 0 << true;
+    QTest::newRow("reply lost, the next chunk holds the same bytes") << 16 << lostReply << 3 << 1 << 1 << true;
+    QTest::newRow("request lost, the chunk before holds the same bytes") << 16 << lost << 3 << 1 << 1 << true;
+    QTest::newRow("request for chunk 1 lost every time") << 100 << lost << 1 << Fault::Always << 6 << false;
+}
+
+void TestEdidPage::readAfterLostFrames()
+{
+    QFETCH(int, chunkSize);
+    QFETCH(int, kind);
+    QFETCH(int, chunk);
+    QFETCH(int, count);
+    QFETCH(int, startsOver);
+    QFETCH(bool, done);
+    const QByteArray edid = EdidFixtures::edid(QStringLiteral("LOST FRAMES"));
+    QCOMPARE(edid.mid(32, 16), edid.mid(48, 16)); // in 16-byte chunks, chunks 2 and 3 are equal
+    m_sim->model().outputEdid[0] = edid;
+    m_sim->model().edidReadChunk = chunkSize;
+    m_sim->faults().add(Fault(static_cast<FaultKind>(kind)).on(0x03, 0x05).atChunk(chunk).times(count));
+    for (int i = 1; i <= std::min(startsOver, 5); ++i)
+        QTest::ignoreMessage(QtWarningMsg, "EDID read: after a failed request the matrix sent the chunk taken last "
+                                           "again (or the next chunk holds the same bytes); read started over");
+    if (startsOver > 5)
+        QTest::ignoreMessage(QtWarningMsg, "EDID read: after a failed request the matrix sent the chunk taken last "
+                                           "again 6 times; read given up");
+
+    selectAndClick(m_page->cbReadEDIDDataOutput, 1, m_page->btnReadEDIDData);
+    QByteArray shown;
+    if (done) {
+        QCOMPARE(m_shell->events.outcomes(), QList<LinkEventId>{LinkEventId::LinkTransferDone});
+        QCOMPARE(m_shell->link().ReceivedData.size(), 256);
+        QCOMPARE(m_shell->link().ReceivedData, edid);
+        QVERIFY(m_page->GridToEdid(shown));
+        QCOMPARE(shown, edid);
+        QVERIFY(m_shell->promptsScript.shown.isEmpty());
+    } else {
+        QCOMPARE(m_shell->events.outcomes(), QList<LinkEventId>{LinkEventId::LinkSendFailed});
+        QVERIFY(!m_shell->statusHistory.contains(QStringLiteral("Done")));
+        QVERIFY(!m_page->GridToEdid(shown));
+    }
+    QVERIFY(m_shell->flags().CommandReady);
 }
 
 void TestEdidPage::downloadToAllInputs()

@@ -183,7 +183,8 @@ void TestAdvancedPage::answersOutsideOnOff()
     QVERIFY(peer.listen(QHostAddress(PeerAddress)));
     peer.setScript([irByte](const QByteArray &frame, int) {
         const bool ir = quint8(frame[2]) == 0x04;
-        return ScriptedPeer::send(ScriptedPeer::reply(frame, 0x00, QByteArray::fromHex("00") + char(ir ? irByte : 0xFF)));
+        const QByteArray answer = QByteArray(1, '\0') + char(ir ? irByte : 0xFF); // bytes 5 and 6
+        return ScriptedPeer::send(ScriptedPeer::reply(frame, 0x00, answer));
     });
     FakeShell shell;
     shell.state().PowerOn = true;

@@ -3,12 +3,12 @@
 // source's "A", border boxes as typed, read-backs in and out of range, and the
 // border reset.
 #include "borderspinedit.h"
+#include "kvdigit.h"
 #include "multiviewpage.h"
 #include "simbench.h"
 #include "sourceselector.h"
 #include "videowallpage.h"
 
-#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -118,7 +118,7 @@ void TestPresentationPages::mainPictureStepping()
     button(m_mv, clicked)->click();
 
     QCOMPARE(m_bench->sentOnce(), frames);
-    QCOMPARE(m_mv->mainPicture->display()->text(), QString::number(after));
+    QCOMPARE(m_mv->mainPicture->display()->Value(), QString::number(after));
     QVERIFY(m_mv->mainPicture->button(after)->isChecked());
     QCOMPARE(int(m_bench->held().multiViewMain), refused ? 4 : after);
 }
@@ -158,7 +158,7 @@ void TestPresentationPages::audioSource()
     button(m_mv, clicked)->click();
 
     QCOMPARE(m_bench->sentOnce(), (QStringList{frameText(0x60, 0x02), frameText(0x60, 0x05, quint16(sent))}));
-    QCOMPARE(m_mv->audio->display()->text(), after);
+    QCOMPARE(m_mv->audio->display()->Value(), after);
     QVERIFY(m_mv->audio->button(after == QLatin1String("A") ? 0 : after.toInt())->isChecked());
 }
 
@@ -176,8 +176,8 @@ void TestPresentationPages::multiViewReadBack()
     m_mv->tsMVShow();
     QCOMPARE(m_bench->sent(), (QStringList{frameText(0x60, 0x08), frameText(0x60, 0x06)}));
     QVERIFY(m_mv->sbMVLayout[3]->isChecked());
-    QCOMPARE(m_mv->mainPicture->display()->text(), QStringLiteral("2"));
-    QCOMPARE(m_mv->audio->display()->text(), QStringLiteral("A"));
+    QCOMPARE(m_mv->mainPicture->display()->Value(), QStringLiteral("2"));
+    QCOMPARE(m_mv->audio->display()->Value(), QStringLiteral("A"));
     QVERIFY(m_mv->audio->button(0)->isChecked());
     QCOMPARE(m_mv->rememberedLayout, 1); // a read-back does not change it
 
@@ -187,8 +187,8 @@ void TestPresentationPages::multiViewReadBack()
     held.multiViewAudio = 5;
     QVERIFY(m_mv->RefreshMultiView());
     QVERIFY(m_mv->sbMVLayout[3]->isChecked());
-    QCOMPARE(m_mv->mainPicture->display()->text(), QStringLiteral("2"));
-    QCOMPARE(m_mv->audio->display()->text(), QStringLiteral("A"));
+    QCOMPARE(m_mv->mainPicture->display()->Value(), QStringLiteral("2"));
+    QCOMPARE(m_mv->audio->display()->Value(), QStringLiteral("A"));
 
     // The first failed reply stops the read-back.
     m_bench->clear();
@@ -206,7 +206,7 @@ void TestPresentationPages::videoWallLayoutAndSource()
         expected << frameText(0x60, 0x0A, quint16(n));
     QCOMPARE(m_bench->sent(), expected);
     QCOMPARE(m_vw->rememberedLayout, 2);
-    QCOMPARE(m_vw->source->display()->text(), QStringLiteral("3"));
+    QCOMPARE(m_vw->source->display()->Value(), QStringLiteral("3"));
 
     m_bench->sim.faults().add(Fault(FaultKind::Refuse).on(0x60, 0x01).always());
     button(m_vw, QStringLiteral("sbVWLayout3"))->click();
@@ -264,7 +264,7 @@ void TestPresentationPages::videoWallReadBack()
     m_vw->tsVWShow();
     QCOMPARE(m_bench->sent().size(), 9);
     QVERIFY(m_vw->sbVWLayout[2]->isChecked());
-    QCOMPARE(m_vw->source->display()->text(), QStringLiteral("1"));
+    QCOMPARE(m_vw->source->display()->Value(), QStringLiteral("1"));
     const int expected[4][4] = {{10, 5, 0, 100}, {0, 7, 7, 7}, {0, 0, 0, 0}, {1, 2, 3, 4}};
     for (int n = 0; n < 4; ++n)
         for (int side = 0; side < 4; ++side)

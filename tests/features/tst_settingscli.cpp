@@ -6,6 +6,8 @@
 #include "simbench.h"
 #include "simconsole.h"
 
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -35,6 +37,7 @@ private slots:
     void usage();
     void failures();
     void consoleStatusShowsWhatTheMatrixHolds();
+    void asAProcess();
 
 private:
     Run run(const QString &command, const QStringList &args);
@@ -74,9 +77,9 @@ void TestSettingsCli::list()
 {
     const Run r = run(QStringLiteral("get"), {QStringLiteral("--list")});
     QCOMPARE(r.code, 0);
-    for (const char *name : {"ir ", "keys ", "beeper ", "apm ", "poh-tx N", "poh-rx N", "video-source N", "video-auto N",
-                             "input-type N", "input-audio N", "output-audio N", "audio-delay N", "rx-ir N",
-                             "ir-in-tx N", "ir-out-rx N", "ir-loop", "rs232 N", "rs232-global", "work-mode",
+    for (const char *name : {"ir ", "keys ", "beeper ", "apm ", "poh-tx N", "poh-rx N", "video-source N",
+                             "video-auto N", "input-type N", "input-audio N", "output-audio N", "audio-delay N",
+                             "rx-ir N", "ir-in-tx N", "ir-out-rx N", "ir-loop", "rs232 N", "rs232-global", "work-mode",
                              "mv-layout", "mv-main", "mv-audio", "vw-layout", "vw-source", "vw-border-bottom N"})
         QVERIFY2(r.out.contains(QLatin1String(name)), name);
     QVERIFY(r.out.contains(QLatin1String("analog:K|extracted:K|arc:K|analog-follow|extracted-follow")));
@@ -279,6 +282,41 @@ void TestSettingsCli::consoleStatusShowsWhatTheMatrixHolds()
     QVERIFY(status.contains(QLatin1String("rs232: local 1-8 9 10 11 12 13 14 15 16; global 2")));
     QVERIFY(status.contains(QLatin1String("video-wall: layout 1, source 4; borders l/r/t/b 2: 0/9/0/0")));
     QVERIFY(status.contains(QLatin1String("outputs 1-8: audio 9 10 11 12 13 14 15 16; delay 0 0 0 0 0 0 0 0")));
+}
+
+void TestSettingsCli::asAProcess()
+{
+    // The program itself: the list needs no matrix, get and set need one.
+    const QString cli = QStringLiteral(MATRIX_BIN_DIR "/matrixcli");
+    auto runCli = [&cli](const QStringList &args) {
+        // Wait with the event loop running: the virtual matrix lives in this thread.
+        QProcess p;
+        QSignalSpy finished(&p, &QProcess::finished);
+        p.start(cli, args);
+        Run r;
+        if (!finished.wait(20000)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.code = p.exitCode();
+        r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        r.err = QString::fromLocal8Bit(p.readAllStandardError());
+        return r;
+    };
+    Run r = runCli({QStringLiteral("get"), QStringLiteral("--list")});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.startsWith(QLatin1String("ir ")));
+    r = runCli({QStringLiteral("set"), QStringLiteral("ir"), QStringLiteral("off")});
+    QCOMPARE(r.code, 2);
+    QVERIFY(r.err.contains(QLatin1String("needs --serial PORT or --tcp HOST")));
+    r = runCli({QStringLiteral("--tcp"), SimAddress, QStringLiteral("set"), QStringLiteral("beeper"),
+                QStringLiteral("off")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("beeper: off\n"));
+    QVERIFY(!m_bench->held().beeper);
+    r = runCli({QStringLiteral("--help")});
+    QVERIFY(r.out.contains(QLatin1String("set NAME [N] VALUE")));
 }
 
 QTEST_MAIN(TestSettingsCli)

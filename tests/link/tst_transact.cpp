@@ -258,7 +258,12 @@ void TestTransact::timedOutIsClearedAtEveryWait()
 
 void TestTransact::abortEndsWaitWithinOneTick()
 {
-    TimingProfile::current() = TimingProfile{}; // the real 10 ms tick and 20 s wait
+    // Ticks long enough that "within one tick" can be told from "a few ticks
+    // later" on a loaded machine: closing confirmed 50 ms into a 20 s wait
+    // ends it at the first tick (500 ms), well before the second (1000 ms).
+    TimingProfile &t = TimingProfile::current();
+    t.tickMs = 500;
+    t.replyTicks = 40;
     m_peer->setScript([](const QByteArray &, int) { return ScriptedPeer::silence(); });
     connectLink();
     QTimer::singleShot(50, [this] { m_flags.AbortRequested = true; });
@@ -267,9 +272,7 @@ void TestTransact::abortEndsWaitWithinOneTick()
     ReplyRecord reply;
     m_link->Transact(PowerQuery, reply);
     QVERIFY(!reply.done);
-    // Within a tick or so of the request, far from the 20 s the wait would
-    // run; the margin is for a loaded machine.
-    QVERIFY2(clock.elapsed() < 50 + 250, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 2 * t.tickMs, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(m_events.outcomes().isEmpty());
     QCOMPARE(m_peer->received.size(), 1);
     // Nothing more is sent once closing was confirmed.

@@ -38,22 +38,6 @@ QList<QByteArray> dataFrames(const QList<QByteArray> &frames, int skip)
     return frames.mid(skip);
 }
 
-// The upgrade pane as the window keeps it: a replace overwrites a last line
-// that holds "System rebooting", otherwise every text is a new line.
-QStringList applyStatusLines(const QList<LinkEvent> &events)
-{
-    QStringList pane;
-    for (const LinkEvent &e : events) {
-        if (e.id != LinkEventId::LinkStatusLine)
-            continue;
-        if (e.lParam == 1 && !pane.isEmpty() && pane.last().contains(QLatin1String("System rebooting")))
-            pane.last() = e.text;
-        else
-            pane << e.text;
-    }
-    return pane;
-}
-
 } // namespace
 
 class TestBlockTransfer : public QObject {
@@ -347,7 +331,7 @@ void TestBlockTransfer::erasedFormPreparesFirst()
     QCOMPARE(done.id, LinkEventId::LinkTransferDone);
     QCOMPARE(done.wParam, qint64(0x0109)); // no instance byte in the erase-first form
     QCOMPARE(done.lParam, qint64(0x0105));
-    QCOMPARE(applyStatusLines(m_events.events), QStringList());
+    QCOMPARE(m_events.count(LinkEventId::LinkStatusLine), 0); // no reboot wait outside group 0x20
 }
 
 void TestBlockTransfer::dataFrameTraces()
@@ -609,10 +593,19 @@ void TestBlockTransfer::rebootWaitLinesInPlace()
     QCOMPARE(spins.mid(0, 6), (QStringList{"/", "-", "\\", "|", "/", "-"}));
     if (!done)
         QCOMPARE(spins.size(), 1 + t.rebootProbes * t.rebootTicksPerProbe);
-    const QStringList pane = applyStatusLines(m_events.events);
-    QCOMPARE(pane.size(), 2);
-    QVERIFY(pane[0].startsWith(QLatin1String("System rebooting, please wait ...")));
-    QCOMPARE(pane[1], outcome);
+    // Every line but the last replaces the rebooting line; the outcome is a line
+    // of its own (the window's pane is tested in tst_window).
+    QList<const LinkEvent *> lines;
+    for (const LinkEvent &e : m_events.events)
+        if (e.id == LinkEventId::LinkStatusLine)
+            lines << &e;
+    QVERIFY(lines.size() >= 2);
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        QCOMPARE(lines[i]->lParam, qint64(1));
+        QVERIFY(lines[i]->text.startsWith(QLatin1String("System rebooting, please wait ...")));
+    }
+    QCOMPARE(lines.last()->lParam, qint64(0));
+    QCOMPARE(lines.last()->text, outcome);
 }
 
 // --- board information ------------------------------------------------------

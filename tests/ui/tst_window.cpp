@@ -73,6 +73,8 @@ private slots:
     void settingsRoundTrip();
     void damagedSettingsGiveDefaults();
     void deletingDevices();
+    void rebootWaitLinesInPlace_data();
+    void rebootWaitLinesInPlace();
 
 private:
     void makeWindow(const QByteArray &settings = QByteArray());
@@ -741,6 +743,39 @@ void TestWindow::deletingDevices()
     ini.load();
     QVERIFY(!ini.sectionExists(QStringLiteral("TCP control device list")));
     QCOMPARE(ini.readString(QStringLiteral("TCP control device"), QStringLiteral("Name")), QStringLiteral("[B]"));
+}
+
+void TestWindow::rebootWaitLinesInPlace_data()
+{
+    QTest::addColumn<int>("outageMs");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("back after a short outage") << 40 << "System reboot ok";
+    QTest::newRow("never back") << 60000 << "System reboot failed";
+}
+
+void TestWindow::rebootWaitLinesInPlace()
+{
+    // The link's reboot wait, its status lines handled by the window: the
+    // upgrade pane keeps what it held, shows one rebooting line that turns in
+    // place, and the outcome on a line below it.
+    QFETCH(int, outageMs);
+    QFETCH(QString, outcome);
+    makeWindow();
+    selectSimDevice();
+    QVERIFY(m_window->ensureConnected());
+    const QStringList before = m_window->mmoMessageUpgrade->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY(!before.isEmpty());
+    m_sim->reboot(outageMs);
+    ReplyRecord reply;
+    m_window->link().WaitReboot(reply);
+    QCOMPARE(reply.done, outcome == QLatin1String("System reboot ok"));
+    const QStringList lines = m_window->mmoMessageUpgrade->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), before.size() + 2);
+    QCOMPARE(lines.mid(0, before.size()), before);
+    QVERIFY2(lines[before.size()].startsWith(QLatin1String("System rebooting, please wait ...")),
+             qPrintable(lines[before.size()]));
+    QCOMPARE(lines[before.size()].size(), QStringLiteral("System rebooting, please wait ...").size() + 1);
+    QCOMPARE(lines.last(), outcome);
 }
 
 QTEST_MAIN(TestWindow)

@@ -2,6 +2,7 @@
 #include "kvgauge.h"
 #include "scriptedprompts.h"
 
+#include <QApplication>
 #include <QTest>
 
 class PaintCounter : public QObject {
@@ -27,6 +28,7 @@ private slots:
     void paintsInvertedText();
     void frames_data();
     void frames();
+    void frame3DTopIsTheDarkShadow();
     void nonZeroMinValue();
 };
 
@@ -43,7 +45,6 @@ void TestKvGauge::defaults()
     QCOMPARE(g.FrontColor(), QColor(Qt::black));
     QCOMPARE(g.BackColor(), QColor(Qt::white));
     QCOMPARE(g.BorderColor(), QColor(Qt::black));
-    QCOMPARE(g.Frame3DTopColor(), g.palette().color(QPalette::Dark));
     QCOMPARE(g.Frame3DBottomColor(), QColor(Qt::white));
     QCOMPARE(g.MinValue(), 0);
     QCOMPARE(g.MaxValue(), 100);
@@ -197,6 +198,29 @@ void TestKvGauge::frames()
     QCOMPARE(img.pixelColor(299, 23), bottomRight);
     QCOMPARE(img.pixelColor(299, 12), bottomRight);
     QCOMPARE(img.pixelColor(150, 12), QColor(Qt::white));
+}
+
+void TestKvGauge::frame3DTopIsTheDarkShadow()
+{
+    // Out of the box the 3-D frame's top and left are the dark 3-D shadow of the
+    // palette in force (the darkest bevel colour), not the lighter bevel shadow
+    // or the face; bottom and right are white.
+    const QPalette saved = QApplication::palette();
+    QPalette pal = saved;
+    pal.setColor(QPalette::Shadow, QColor(0x20, 0x30, 0x40));
+    pal.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
+    pal.setColor(QPalette::Mid, QColor(0xA0, 0xA0, 0xA0));
+    pal.setColor(QPalette::Button, QColor(0xD0, 0xD0, 0xD0));
+    QApplication::setPalette(pal);
+    TKvGauge g;
+    QApplication::setPalette(saved);
+    g.setShowText(false);
+    g.setOutLine(TKvGauge::ol3D);
+    const QImage img = g.grab().toImage();
+    QCOMPARE(img.pixelColor(0, 0), QColor(0x20, 0x30, 0x40));
+    QCOMPARE(img.pixelColor(0, 12), QColor(0x20, 0x30, 0x40));
+    QCOMPARE(img.pixelColor(150, 0), QColor(0x20, 0x30, 0x40));
+    QCOMPARE(img.pixelColor(299, 23), QColor(Qt::white));
 }
 
 void TestKvGauge::nonZeroMinValue()

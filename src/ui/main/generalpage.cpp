@@ -188,7 +188,7 @@ void GeneralPage::buildUi()
     // Holds the input type labels (placed by the window).
     gbInOutConnection = group(QStringLiteral("Input And Output Settings"), "gbInOutConnection", this);
     new QVBoxLayout(gbInOutConnection);
-    right->insertWidget(right->count() - 1, gbInOutConnection);
+    left->insertWidget(left->count() - 1, gbInOutConnection);
     ServiceOnly::mark(gbInOutConnection);
 }
 

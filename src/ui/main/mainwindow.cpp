@@ -15,6 +15,7 @@
 #include "multiviewpage.h"
 #include "pagecontrol.h"
 #include "porttagpage.h"
+#include "productinfopage.h"
 #include "serviceonly.h"
 #include "statusbar.h"
 #include "timing.h"
@@ -231,7 +232,10 @@ void TForm1::createPages()
     m_portTags = new PortTagPage;
     // The input type: buttons on the label page, labels on the General page.
     m_inputTypes = new InputTypeGroup(*this);
-    m_portTags->layout()->addWidget(m_inputTypes);
+    if (auto *row = qobject_cast<QBoxLayout *>(m_portTags->layout()))
+        row->addWidget(m_inputTypes, 0, Qt::AlignTop);
+    else
+        m_portTags->layout()->addWidget(m_inputTypes);
     m_general->gbInOutConnection->layout()->addWidget(m_inputTypes->takeTypeLabels());
     addPage(m_portTags, QStringLiteral("Input/Output Setting"), false);
     addPage(emptyPage("tsSetting"), QStringLiteral("Matrix control"), false);
@@ -261,7 +265,9 @@ void TForm1::createPages()
     mmoMessageUpgrade = m_upgradePage->mmoMessageUpgrade;
     addPage(m_upgradePage, QStringLiteral("Upgrade Firmware"), true);
 
-    addPage(panePage("TabSheet1", "mmoPI", "btnClearPI", QString()), QStringLiteral("Product Information"), true);
+    m_productInfoPage =
+        new ProductInfoPage(*this, [this](bool &flag) { return m_general->QueryPower(flag); }, &m_lastUpgrade);
+    addPage(m_productInfoPage, QStringLiteral("Product Information"), true);
     m_infoPage = new FirmwareInfoPage(*this);
     addPage(m_infoPage, QStringLiteral("Firmware Package Information"), true);
     pcContainer->setCurrentWidget(m_general);

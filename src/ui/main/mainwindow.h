@@ -26,6 +26,7 @@ class TKvGauge;
 class MergeFirmwarePage;
 class PageControl;
 class PortTagPage;
+class ProductInfoPage;
 class QAction;
 class QMenuBar;
 class QPlainTextEdit;
@@ -98,6 +99,7 @@ public:
     IrRs232Page *irRs232Page() const { return m_irPage; }
     MultiViewPage *multiViewPage() const { return m_multiViewPage; }
     VideoWallPage *videoWallPage() const { return m_videoWallPage; }
+    ProductInfoPage *productInfoPage() const { return m_productInfoPage; }
     PageControl *pages() const { return pcContainer; }
     StatusBar *statusBar() const { return sb; }
     bool blinkPhase() const { return m_blinkPhase; }
@@ -168,6 +170,7 @@ private:
     LegacyUpgradePage *m_legacyUpgrade = nullptr;
     LegacyMergePage *m_legacyMerge = nullptr;
     UpgradeRecord m_lastUpgrade;
+    ProductInfoPage *m_productInfoPage = nullptr;
     QTimer *tmr = nullptr;
     QPlainTextEdit *mmoMessage = nullptr;
     QPlainTextEdit *mmoMsg = nullptr;
