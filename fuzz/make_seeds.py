@@ -62,6 +62,17 @@ def edid():
     return bytes(e)
 
 
+IMAGE_KEY = b"5C07E1B94D2A86F03B7C9E14A2D85F60"
+
+
+def legacy_block(command, p1, p2, ver1, ver2, image):
+    head = b"DON'T MODIFY THIS FILE MANNUALLY!".ljust(64, b"\0") + b"FIRMWARE FOR MergedFW".ljust(64, b"\0")
+    head += bytes([0x20, command]) + struct.pack("<HHHHI", p1, p2, ver1, ver2, len(image))
+    head += bytes([twos(head)])
+    scrambled = bytes((((b ^ IMAGE_KEY[i % 32]) + IMAGE_KEY[i % 32]) & 0xFF) for i, b in enumerate(image))
+    return head + scrambled
+
+
 def pattern(n):
     return bytes(((i * 7 + 1) & 0xFF) for i in range(n))
 
@@ -95,6 +106,13 @@ def seeds():
     s["package/empty.fw2"] = b""
     s["bif/tree.bif"] = fixture("tree.bif.hex")
     s["bif/cut.bif"] = fixture("tree.bif.hex")[:500]
+
+    fw = legacy_block(1, 1, 0, 1, 5, pattern(40)) + legacy_block(2, 1, 0, 1, 2, pattern(9))
+    fw += legacy_block(2, 5, 3, 2, 0, pattern(20)) + legacy_block(2, 5, 4, 2, 0, pattern(20))
+    s["legacyfw/main_slave_inputs.fw"] = fw
+    s["legacyfw/damaged_second_header.fw"] = fw[:40 + 143 + 5] + b"x" + fw[40 + 143 + 6:]
+    s["legacyfw/image_past_end.fw"] = fw[:-7]
+    s["legacyfw/empty.fw"] = b""
 
     main = block([(0, 1, "Main"), (5, 2, "Input"), (6, 2, "Output")], b"\x00\xa1\x1f\x00")
     s["boardinfo/three_boards"] = bytes([2, 4]) + b"\x12\x34\x56\x78" + main

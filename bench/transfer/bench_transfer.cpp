@@ -4,6 +4,7 @@
 // floor, (270 + 13) bytes x 10 bits / baud per 256-byte chunk.
 //
 //   bench_transfer [--size BYTES] [--only serial115200|serial57600|tcp]
+#include "benchmachine.h"
 #include "kvcomcontrol.h"
 #include "timing.h"
 #include "virtualmatrix.h"
@@ -164,31 +165,6 @@ Result runOne(bool serial, int baud, const QByteArray &image)
     if (!sink.failures.isEmpty())
         std::fprintf(stderr, "link events: %s\n", qPrintable(QString::number(sink.failures.first())));
     return r;
-}
-
-// How often this machine oversleeps a 1 ms sleep by more than 10 ms: such
-// stalls land in single chunks and raise the mean over the median.
-QString sleepJitter()
-{
-    constexpr int RunMs = 3000;
-    QElapsedTimer run;
-    run.start();
-    int sleeps = 0, stalls = 0;
-    qint64 worst = 0;
-    while (run.elapsed() < RunMs) {
-        QElapsedTimer one;
-        one.start();
-        QThread::msleep(1);
-        const qint64 ns = one.nsecsElapsed();
-        worst = std::max(worst, ns);
-        stalls += ns > 10'000'000;
-        ++sleeps;
-    }
-    return QStringLiteral("%1 of %2 sleeps of 1 ms took over 10 ms in %3 s, the longest %4 ms")
-        .arg(stalls)
-        .arg(sleeps)
-        .arg(RunMs / 1000)
-        .arg(worst / 1e6, 0, 'f', 1);
 }
 
 } // namespace

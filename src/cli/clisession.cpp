@@ -136,8 +136,13 @@ ReplyRecord CliSession::SendPoweredCommand(const QString &progress, quint8 group
 
 void CliSession::linkEvent(const LinkEvent &event)
 {
+    // The window's own reactions, which the long procedures rely on.
     if (event.id == LinkEventId::LinkTimeout)
         m_flags.TimedOut = true;
+    if (event.id == LinkEventId::PartWriteFailed)
+        m_flags.PartDeclined = true;
+    if (event.id == LinkEventId::LinkCloseFailed)
+        m_flags.LinkHealthy = false;
     if (m_trace && (event.id == LinkEventId::LinkTraceFrame || event.id == LinkEventId::LinkTraceText))
         err << event.text << Qt::endl;
     const QString text = linkEventStatusText(event, *m_link);
@@ -145,6 +150,8 @@ void CliSession::linkEvent(const LinkEvent &event)
         m_status = text;
         m_reason = event.id == LinkEventId::LinkCloseFailed ? event.text : QString();
     }
+    if (onEvent)
+        onEvent(event);
 }
 
 QString CliSession::failureText() const

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <QTextStream>
+#include <functional>
 
 // One command-line run against a matrix: the connection options, the link,
 // and the status text of the last failure, exactly as the window would show it.
@@ -47,6 +48,8 @@ public:
 
     QTextStream out;
     QTextStream err;
+    // Sees every event after the session's own reaction (progress, reboot lines).
+    std::function<void(const LinkEvent &)> onEvent;
 
 private:
     LinkFlags m_flags;

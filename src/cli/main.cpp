@@ -5,6 +5,7 @@
 #include "cmd_routing.h"
 #include "cmd_settings.h"
 #include "cmd_unit.h"
+#include "cmd_upgrade.h"
 #if __has_include("cmd_edid.h")
 #include "cmd_edid.h"
 #define MATRIXCLI_HAS_EDID 1
@@ -42,6 +43,15 @@ const char *const Usage =
     "                                  service report of the whole unit: link, power, device, every board,\n"
     "                                  EDIDs, network module, last upgrade (JSON schema:\n"
     "                                  docs/service-report.schema.json); exit 1 when it lists problems\n"
+    "  upgrade FILE [--boards LIST] [--no-force] [--board-info-only] [--plan] [--yes]\n"
+    "                                  upgrade from a .fw2 package or a .fw file as the Upgrade Firmware page does\n"
+    "                                  (Force on, every board checked): --boards MAIN,INPUT3 checks only those tree\n"
+    "                                  captions (a board's name checks all its instances), --no-force clears Force,\n"
+    "                                  --board-info-only sends no firmware, --plan shows what each board is and\n"
+    "                                  which part it would get without sending anything, --yes answers the\n"
+    "                                  question asked before an upgrade over TCP/IP (without it: exit 2).\n"
+    "                                  Exit 0 exactly on \"Firmware upgrade successfully\". Ctrl-C stops at the\n"
+    "                                  next check (again: at once)\n"
     "\n"
     "Commands on files:\n"
     "  preset list [--settings FILE]   the eight routing presets (Settings.ini beside matrixcli unless given)\n"
@@ -54,7 +64,7 @@ const char *const Usage =
     "\n"
     "PORT is a serial port name as the tool lists it (ttyUSB0, or ttyVM0 for a running virtual matrix) or a\n"
     "path. HOST is the matrix's network module; the port is 8000 unless given.\n"
-    "Exit status: 0 done, 1 failed (the reason on stderr), 2 usage.\n";
+    "Exit status: 0 done, 1 failed (the reason on stderr), 2 usage (and an upgrade over TCP/IP without --yes).\n";
 
 } // namespace
 
@@ -95,7 +105,7 @@ int main(int argc, char *argv[])
     const bool needsLink = command == QLatin1String("status") || command == QLatin1String("power")
         || command == QLatin1String("edid") || command == QLatin1String("get") || command == QLatin1String("set")
         || command == QLatin1String("product-info") || command == QLatin1String("report")
-        || command == QLatin1String("route");
+        || command == QLatin1String("route") || command == QLatin1String("upgrade");
     if (!needsLink) {
         session.err << "matrixcli: unknown command " << command << "\n" << Usage;
         return 2;
@@ -118,6 +128,8 @@ int main(int argc, char *argv[])
         return runProductInfo(session, args);
     if (command == QLatin1String("report"))
         return runReport(session, args);
+    if (command == QLatin1String("upgrade"))
+        return runUpgrade(session, args);
 #ifdef MATRIXCLI_HAS_EDID
     if (command == QLatin1String("edid"))
         return runEdid(session, args);

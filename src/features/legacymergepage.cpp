@@ -57,7 +57,7 @@ LegacyMergePage::LegacyMergePage(ShellServices &shell, QWidget *parent) : QWidge
     auto *grid = new QGridLayout(files);
     grid->addWidget(new QLabel(QStringLiteral("Ver1")), 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("Ver2")), 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("MCU&&,PCB")), 0, 4);
+    grid->addWidget(new QLabel(QStringLiteral("MCU&,PCB")), 0, 4);
     // Digits and backspace only, at most three.
     const auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), this);
     for (int s = 0; s < LegacyFw::SlotCount; ++s) {
@@ -96,6 +96,7 @@ LegacyMergePage::LegacyMergePage(ShellServices &shell, QWidget *parent) : QWidge
     edtDateStampFW = new QLineEdit;
     edtDateStampFW->setObjectName(QStringLiteral("edtDateStampFW"));
     edtDateStampFW->setPlaceholderText(QStringLiteral("End with Date Stamp"));
+    edtDateStampFW->setMinimumWidth(200);
     btnMergeFW = new QPushButton(QStringLiteral("&Merge"));
     btnMergeFW->setObjectName(QStringLiteral("btnMergeFW"));
     auto *nameRow = new QHBoxLayout;

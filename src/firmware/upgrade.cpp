@@ -60,6 +60,11 @@ void FirmwareUpgrade::stage(UpgradeStage stage, const QString &where, const QStr
     m_view.stageChanged(stage, detail, bytes);
 }
 
+void FirmwareUpgrade::BoardUpgradeFailed(const QString &mark, quint32 lParam)
+{
+    UpgradeTree::markFailed(m_tree, mark, lParam);
+}
+
 void FirmwareUpgrade::setGauge(int percent)
 {
     if (percent == m_gauge)
@@ -170,8 +175,9 @@ void FirmwareUpgrade::verdict(const UpgradeOptions &options, UpgradeOutcome &out
     if (out.preparationOk) {
         for (const BoardNode *node : std::as_const(m_skipped)) {
             m_view.addLine(node->caption + QStringLiteral(":Skipped, Main Board firmware must be upgraded first"));
-            m_tree.setCaption(const_cast<BoardNode *>(node),
-                              node->caption + QStringLiteral(" ->") + QLatin1String(UpgradeTree::FirmwareFailMark));
+            quint8 type = 0, sub = 0;
+            boardAddress(node, &type, &sub);
+            BoardUpgradeFailed(QLatin1String(UpgradeTree::FirmwareFailMark), UpgradeTree::markParam(sub, type));
             out.skipped << m_saved.value(m_tree.absoluteIndex(node));
         }
         if (!m_skipped.isEmpty())

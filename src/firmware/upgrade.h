@@ -160,6 +160,10 @@ private:
     void verdict(const UpgradeOptions &options, UpgradeOutcome &out);
     void planLines(const UpgradeOptions &options, UpgradePlan &plan) const;
 
+    // Event 2040 of the window: mark ("FMFail" or "BIFail") for the board of
+    // lParam (low word the instance, high word the PCBType; 0 for the main
+    // board), appended to its node's caption.
+    void BoardUpgradeFailed(const QString &mark, quint32 lParam);
     void stage(UpgradeStage stage, const QString &where, const QString &detail = QString(), qint64 bytes = 0);
     void setGauge(int percent);
     void setGaugeCaption(const QString &caption);

@@ -70,8 +70,8 @@ bool FirmwareUpgrade::sendFirmwareParts()
             if (retry >= RetryLimit) {
                 m_view.addLine(QStringLiteral("Upgrading ") + label + QStringLiteral(" failed"));
                 const bool main = h.command == PartLayout::MainPartCommand;
-                UpgradeTree::markFailed(m_tree, QLatin1String(UpgradeTree::FirmwareFailMark),
-                                        main ? 0 : UpgradeTree::markParam(quint16(h.p2 - 1), quint8(h.p1)));
+                BoardUpgradeFailed(QLatin1String(UpgradeTree::FirmwareFailMark),
+                                   main ? 0 : UpgradeTree::markParam(quint16(h.p2 - 1), quint8(h.p1)));
                 result = false;
             }
             sender.showFailure(sent, label);
@@ -201,7 +201,7 @@ bool FirmwareUpgrade::upgradeBoardInfo()
         const quint32 mark = s.PCBType == PartLayout::MainBoardType ? 0 : UpgradeTree::markParam(e.subIndex, s.PCBType);
         auto failed = [&](const QString &line) {
             m_view.addLine(caption + line);
-            UpgradeTree::markFailed(m_tree, QLatin1String(UpgradeTree::BoardInfoFailMark), mark);
+            BoardUpgradeFailed(QLatin1String(UpgradeTree::BoardInfoFailMark), mark);
             result = false;
         };
         if (!e.bootCodeRead)

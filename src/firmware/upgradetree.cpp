@@ -99,8 +99,9 @@ QStringList buildFromLegacy(BoardTree &tree, QByteArrayView file, LegacyFw::Walk
         *walkOut = w;
     for (const LegacyFw::Block &b : w.blocks) {
         const int slot = b.slot();
-        if (slot < 0)
-            continue; // not a firmware part
+        // Not a firmware part, or a slot or card number the tree cannot hold.
+        if (slot < 0 || slot > 0xFF || b.card() > 0xFF)
+            continue;
         if (slot == LegacyFw::Main) {
             BoardNode *n = addChecked(tree, nullptr, LegacyFw::slotCaption(slot), saved);
             n->data.PCBType = 0;

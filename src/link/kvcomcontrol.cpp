@@ -5,6 +5,7 @@
 #include "transports.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -195,10 +196,15 @@ void TKvCOMControl::pauseMs(int ms)
 
 void TKvCOMControl::DelayTicks(int n)
 {
+    // The ticks run against one deadline: n ticks last n x tickMs however long
+    // each timer takes to start again, and a stop still ends them within a tick.
     const TimingProfile &t = TimingProfile::current();
-    for (int i = 0; i < n && !aborted(); ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 total = qint64(n) * t.tickMs;
+    for (qint64 left = total; left > 0 && !aborted(); left = total - clock.elapsed()) {
         QEventLoop loop;
-        QTimer::singleShot(t.tickMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        QTimer::singleShot(int(qMin<qint64>(left, t.tickMs)), Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
     }
 }

@@ -21,33 +21,6 @@ namespace {
 const QString SimIp = QStringLiteral("127.0.11.1");
 constexpr int SimRebootMs = 10;
 
-// Small images: several chunks each, quick on the wire.
-QList<UnitItem> smallUnit()
-{
-    return defaultUnitItems(700, 300, 600, 300);
-}
-
-const PackagePart *partFor(const QList<PackagePart> &parts, quint8 type)
-{
-    for (const PackagePart &p : parts)
-        if (p.base.PCBType == type)
-            return &p;
-    return nullptr;
-}
-
-QList<PackagePart> partsOf(const QByteArray &package)
-{
-    QList<PackagePart> parts;
-    walkPackage(
-        package,
-        [&](int, const PackagePart &p) {
-            parts << p;
-            return true;
-        },
-        WalkOptions{true, nullptr});
-    return parts;
-}
-
 // The matrix received this board's image exactly once, complete and unchanged.
 QString imageMismatch(const DeviceModel &model, const SimBoard &b, const QByteArray &image, quint8 mcuByte)
 {
@@ -81,6 +54,7 @@ private slots:
     void mainBoardAskedAgainAfterTimeOuts();
     void specialCodeReplacement();
     void boardInfoOnly();
+    void partWithoutImage();
     void faults_data();
     void faults();
     void planShowsWrongSocketAndMissingBoardInformation();
@@ -194,11 +168,11 @@ void TestUpgrade::wholeUnitFromMergedPackage()
 
     // Every board got its own image, with its instance and (unless forced)
     // the MCU type it reported; the board information of its part.
-    const QList<PackagePart> parts = partsOf(m_package.bytes);
+    const QList<PackagePart> parts = packageParts(m_package.bytes);
     const DeviceModel &model = m_sim->model();
     QCOMPARE(model.parts().size(), 21);
     for (const SimBoard &b : model.boards) {
-        const PackagePart *p = partFor(parts, b.pcbType);
+        const PackagePart *p = partForType(parts, b.pcbType);
         QVERIFY(p);
         const QString wrong = imageMismatch(model, b, p->image, force ? 0 : b.mcuType);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
@@ -450,6 +424,23 @@ void TestUpgrade::boardInfoOnly()
     QCOMPARE(rebootCount(), 0);
 }
 
+void TestUpgrade::partWithoutImage()
+{
+    QList<UnitItem> items = smallUnit();
+    items[1].image.clear(); // the slave's part carries board information only
+    QVERIFY(makePackage(items));
+    open(m_package.path);
+    UpgradeTree::checkByCaptions(*m_tree, {"Slave Board"});
+    const UpgradeOutcome out = run();
+    QVERIFY2(out.succeeded(), qPrintable(m_host->pane.join(" | ")));
+    QCOMPARE(m_upgrade->matchList().size(), 1);
+    QCOMPARE(m_upgrade->upgradeStream().size(), PartLayout::HeaderSize);
+    QCOMPARE(m_sim->frameLog().count(0x20, 0x02), 0);
+    QCOMPARE(rebootCount(), 0); // nothing sent: no reboot for it
+    QVERIFY(m_host->pane.contains("Slave Board:Set Board Info okay"));
+    QCOMPARE(m_sim->model().board(1, 0)->infoBlock, packageParts(m_package.bytes)[1].block);
+}
+
 void TestUpgrade::faults_data()
 {
     QTest::addColumn<QString>("fault");
@@ -530,14 +521,14 @@ void TestUpgrade::faults()
     // Never a reboot after a failed part; the boards before it and after it
     // hold their images.
     QCOMPARE(rebootCount(), reboots);
-    const QList<PackagePart> parts = partsOf(m_package.bytes);
+    const QList<PackagePart> parts = packageParts(m_package.bytes);
     const DeviceModel &model = m_sim->model();
     for (const SimBoard &b : model.boards) {
         const bool hit = b.pcbType == 5 && b.subIndex == 2;
         const bool after = b.pcbType == 6 || (b.pcbType == 5 && b.subIndex > 2);
         if (hit || (after && (fault == "gone" || fault == "close")))
             continue;
-        const QString wrong = imageMismatch(model, b, partFor(parts, b.pcbType)->image, 0);
+        const QString wrong = imageMismatch(model, b, partForType(parts, b.pcbType)->image, 0);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
     if (fault == QLatin1String("close")) {

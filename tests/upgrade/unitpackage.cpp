@@ -1,5 +1,6 @@
 #include "unitpackage.h"
 
+#include "bifformat.h"
 #include "boardtree.h"
 #include "merge.h"
 #include "messagepane.h"
@@ -8,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -78,10 +80,13 @@ QList<UnitItem> defaultUnitItems(int mainSize, int singleSize, int inputSize, in
     return items;
 }
 
-BuiltPackage mergeUnitPackage(const QList<UnitItem> &items, const QString &folder)
+QList<UnitItem> smallUnit()
 {
-    BuiltPackage out;
-    BoardTree tree;
+    return defaultUnitItems(700, 300, 600, 300);
+}
+
+QString buildUnitTree(BoardTree &tree, const QList<UnitItem> &items, const QString &folder)
+{
     int n = 0;
     for (const UnitItem &i : items) {
         BoardNode *board = add(tree, nullptr, i.board);
@@ -101,13 +106,34 @@ BuiltPackage mergeUnitPackage(const QList<UnitItem> &items, const QString &folde
         d.OverwriteSC = i.overwriteSC;
         d.DefaultFW = i.defaultFW;
         d.SpecialCode = i.specialCode;
-        d.FWFile = QDir(folder).filePath(QStringLiteral("image%1.bin").arg(++n));
+        d.FWFile = QDir(folder).absoluteFilePath(QStringLiteral("image%1.bin").arg(++n));
         QFile f(d.FWFile);
-        if (!f.open(QIODevice::WriteOnly) || f.write(i.image) != i.image.size()) {
-            out.error = QStringLiteral("cannot write ") + d.FWFile;
-            return out;
-        }
+        if (!f.open(QIODevice::WriteOnly) || f.write(i.image) != i.image.size())
+            return QStringLiteral("cannot write ") + d.FWFile;
     }
+    return {};
+}
+
+QString writeUnitBif(const QList<UnitItem> &items, const QString &path)
+{
+    BoardTree tree;
+    const QString error = buildUnitTree(tree, items, QFileInfo(path).absolutePath());
+    if (!error.isEmpty())
+        return error;
+    const BifWrite bif = writeBif(tree);
+    QFile f(path);
+    if (!bif.ok || !f.open(QIODevice::WriteOnly) || f.write(bif.bytes) != bif.bytes.size())
+        return QStringLiteral("cannot write ") + path + QLatin1Char(' ') + bif.error;
+    return {};
+}
+
+BuiltPackage mergeUnitPackage(const QList<UnitItem> &items, const QString &folder)
+{
+    BuiltPackage out;
+    BoardTree tree;
+    out.error = buildUnitTree(tree, items, folder);
+    if (!out.error.isEmpty())
+        return out;
     QuietPrompts prompts;
     StringListPane pane;
     MergeOptions options;
@@ -128,4 +154,25 @@ BuiltPackage mergeUnitPackage(const QList<UnitItem> &items, const QString &folde
     out.path = merged.path;
     out.ok = true;
     return out;
+}
+
+QList<PackagePart> packageParts(const QByteArray &package)
+{
+    QList<PackagePart> parts;
+    walkPackage(
+        package,
+        [&](int, const PackagePart &p) {
+            parts << p;
+            return true;
+        },
+        WalkOptions{true, nullptr});
+    return parts;
+}
+
+const PackagePart *partForType(const QList<PackagePart> &parts, quint8 pcbType)
+{
+    for (const PackagePart &p : parts)
+        if (p.base.PCBType == pcbType)
+            return &p;
+    return nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "package.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -30,6 +32,9 @@ struct UnitItem {
 // output card.
 QList<UnitItem> defaultUnitItems(int mainSize, int singleSize, int inputSize, int outputSize);
 
+// The same with small images: several chunks each, quick on the wire.
+QList<UnitItem> smallUnit();
+
 QByteArray testImage(int size, int seed);
 
 struct BuiltPackage {
@@ -39,6 +44,19 @@ struct BuiltPackage {
     QString error;
 };
 
+class BoardTree;
+
+// The merge tree of the items, every node checked; the images are written
+// into folder. Returns an empty text or what failed.
+QString buildUnitTree(BoardTree &tree, const QList<UnitItem> &items, const QString &folder);
+// The same tree as a board-information file (images beside it), for
+// "matrixcli merge".
+QString writeUnitBif(const QList<UnitItem> &items, const QString &path);
+
 // Writes the images into folder, builds the merge tree of the items (every
 // node checked) and merges it with the merge procedure into folder.
 BuiltPackage mergeUnitPackage(const QList<UnitItem> &items, const QString &folder);
+
+// Every part of a package, images unscrambled; the first part for a board type.
+QList<PackagePart> packageParts(const QByteArray &package);
+const PackagePart *partForType(const QList<PackagePart> &parts, quint8 pcbType);

@@ -2,6 +2,7 @@
 // them: a tree built in the editor, saved, opened, merged, and the package read.
 #include "bifformat.h"
 #include "boardtree.h"
+#include "treeclicks.h"
 #include "ctvdata.h"
 #include "fakeshell.h"
 #include "firmwareinfopage.h"
@@ -75,15 +76,7 @@ void TestFirmwarePages::cleanup()
 
 void TestFirmwarePages::clickCheckBox(BoardNode *node)
 {
-    TCTVData &view = m_page->treeView();
-    const QModelIndex index = view.tree().indexOf(node);
-    view.scrollTo(index);
-    QStyleOptionViewItem opt;
-    opt.initFrom(&view);
-    opt.rect = view.visualRect(index);
-    opt.features = QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box = view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, &view);
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, box.center());
+    ::clickCheckBox(m_page->treeView(), m_page->treeView().tree().indexOf(node));
 }
 
 void TestFirmwarePages::fill(const QString &name, int pcbType, int quantity, int mcuType)
