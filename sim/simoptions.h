@@ -1,6 +1,7 @@
 #pragma once
 
 #include "faults.h"
+#include "netmodule.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -27,6 +28,13 @@ struct SimOptions {
     bool power = true;
     std::optional<int> rebootMs;
     QList<Fault> faults;
+    // The network module (at the TCP address).
+    bool module = true;
+    std::optional<std::array<quint8, 6>> moduleMac;
+    std::optional<QByteArray> moduleTag;
+    int moduleMajor = 1;
+    int moduleMinor = 2;
+    QList<ModuleFault> moduleFaults;
     QString logFile;
     bool quiet = false;
     bool console = true;
