@@ -2,6 +2,7 @@
 #include "clisession.h"
 #include "cmd_device.h"
 #include "cmd_firmware.h"
+#include "cmd_module.h"
 #if __has_include("cmd_edid.h")
 #include "cmd_edid.h"
 #define MATRIXCLI_HAS_EDID 1
@@ -23,6 +24,14 @@ const char *const Usage =
     "  edid write (--input N | --all | --user N) FILE\n"
     "                                  download the EDID in FILE to an input, all inputs or a user memory\n"
 #endif
+    "  module query                    the network module's version, addressing and IP address\n"
+    "  module reset --yes              reset the network module to its factory addressing (192.168.0.100)\n"
+    "\n"
+    "Network-module commands over UDP (search without --to and module configure broadcast to the LAN):\n"
+    "  search [--to HOST]              find network modules (all by broadcast, or the one at HOST); one line\n"
+    "                                  per module: tag, addressing, IP, gateway, mask, MAC, reach (tab-separated)\n"
+    "  module configure --mac MAC (--dhcp | --ip A --mask M --gateway G) [--tag TEXT] [--to HOST]\n"
+    "                                  change a module's addressing; exit 3 when the address is in use\n"
     "\n"
     "Commands on files:\n"
     "  package-info FILE               the report of the Firmware Package Information page\n"
@@ -59,6 +68,10 @@ int main(int argc, char *argv[])
         return runPackageInfo(args);
     if (command == QLatin1String("merge"))
         return runMerge(args);
+    if (command == QLatin1String("search"))
+        return runSearch(session, args);
+    if (command == QLatin1String("module"))
+        return runModule(session, args);
 
     const bool needsLink = command == QLatin1String("status") || command == QLatin1String("power")
         || command == QLatin1String("edid");
