@@ -10,6 +10,7 @@
 #include "porttagpage.h"
 #include "serviceonly.h"
 #include "statusbar.h"
+#include "tcpmodulegroups.h"
 #include "timing.h"
 #include "widgetprompts.h"
 
@@ -130,6 +131,7 @@ void TForm1::FormCreate()
     }
 
     createPages();
+    createModuleDialogs();
     caption += Constants::MergeTag;
     m_state.CurrentDeviceMac = Constants::NoDeviceMac;
     m_state.PowerOn = false;
@@ -233,7 +235,17 @@ void TForm1::createPages()
     addPage(emptyPage("tsIRRS232Setting"), QStringLiteral("IR/RS232 Settings"), false);
     m_edidPage = new EdidPage(*this);
     addPage(m_edidPage, QStringLiteral("EDID Management"), true);
-    addPage(emptyPage("tsIR"), QStringLiteral("Advanced"), true);
+    QWidget *advanced = emptyPage("tsIR");
+    {
+        auto *layout = new QVBoxLayout(advanced);
+        layout->setContentsMargins(12, 10, 12, 10);
+        m_tcpModule = new TcpModuleGroups(*this, advanced);
+        m_tcpModule->setMaximumWidth(480);
+        layout->addWidget(m_tcpModule);
+        layout->addStretch();
+        m_general->comFollowers << m_tcpModule->comFollowers();
+    }
+    addPage(advanced, QStringLiteral("Advanced"), true);
 
     QWidget *legacy = panePage("tsFWUpgrade", "mmoMessage", "Button1", QString());
     mmoMessage = legacy->findChild<QPlainTextEdit *>(QStringLiteral("mmoMessage"));
