@@ -22,6 +22,11 @@ SimBoard *boardAt(HandlerContext &c, quint16 word)
     return c.model.board(quint8(word & 0xFF), quint8(word >> 8));
 }
 
+Outcome deadBoard(quint16 word)
+{
+    return Outcome::silent(QStringLiteral("board %1 does not answer").arg(address(word)));
+}
+
 // Reply bytes 4-11: the board-information header as the board answers it.
 QByteArray headerReply(const Request &r, const SimBoard &b, int length)
 {
@@ -34,6 +39,8 @@ Outcome readBootCodeInfo(HandlerContext &c, const Request &r)
     const SimBoard *b = boardAt(c, r.header.p1);
     if (!b)
         return Outcome::refused(r, QStringLiteral("no board %1").arg(address(r.header.p1)));
+    if (!b->answers)
+        return deadBoard(r.header.p1);
     return Outcome::answer(r, {b->pcbType, b->subIndex, b->mcuType, b->bcVersion, b->bcRunning, b->boardInfoValid});
 }
 
@@ -42,7 +49,7 @@ Outcome resetAllSlaves(HandlerContext &c, const Request &r)
     const bool holdInBootCode = r.header.p1 & SlavesInBootCode;
     for (SimBoard &b : c.model.boards)
         if (b.pcbType != 0)
-            b.bcRunning = holdInBootCode ? 1 : 0;
+            b.bcRunning = holdInBootCode ? 1 : b.runningAfterRestart();
     if (holdInBootCode)
         return Outcome::accepted(r, QStringLiteral("slaves held in boot code"));
     Outcome o = Outcome::accepted(r, QStringLiteral("slaves restarting"));
@@ -91,6 +98,8 @@ Outcome getBoardInfo(HandlerContext &c, const Request &r)
     const SimBoard *b = boardAt(c, r.header.p1);
     if (!b)
         return Outcome::refused(r, QStringLiteral("no board %1").arg(address(r.header.p1)));
+    if (!b->answers)
+        return deadBoard(r.header.p1);
     const QByteArray block = b->boardInfoValid ? b->infoBlock : QByteArray();
     c.begin(Transfer::Kind::BoardInfoRead, r);
     c.transfer.source = block;
@@ -138,6 +147,7 @@ Outcome infoChunk(HandlerContext &c, const Request &r)
 
     t.complete = true;
     b->infoBlock = t.received;
+    c.model.recordReceived(ReceivedItem::Kind::BoardInfo, *b, t.opening, t.received);
     b->solution = quint8(t.opening.p2 >> 8);
     b->pcbVersion = quint8(t.opening.p3 & 0xFF);
     b->boardInfoValid = 1;
@@ -157,6 +167,8 @@ Outcome sendBoardInfo(HandlerContext &c, const Request &r)
     SimBoard *b = boardAt(c, r.header.p1);
     if (!b)
         return Outcome::refused(r, QStringLiteral("no board %1").arg(address(r.header.p1)));
+    if (!b->answers)
+        return deadBoard(r.header.p1);
     c.beginWrite(Transfer::Kind::BoardInfoWrite, r, StreamDecoder::ChunkLayout::BoardInfoLength);
     c.transfer.boardType = b->pcbType;
     c.transfer.boardSub = b->subIndex;

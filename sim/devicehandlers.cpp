@@ -1,4 +1,4 @@
-// Power, device information, work mode and the reboot command.
+// Power, device information, the work-mode query and the reboot command.
 #include "handlers.h"
 #include "simcatalogue.h"
 
@@ -13,7 +13,6 @@ constexpr quint16 PowerOnWord = 0x000F;
 constexpr quint16 PowerOffWord = 0x00F0;
 constexpr quint8 PowerOnByte = 0xFF;
 constexpr quint16 RebootWord = 0x000F;
-constexpr quint16 MaxWorkMode = 2;
 
 bool powerKeysOk(const Request &r)
 {
@@ -60,14 +59,6 @@ Outcome getWorkMode(HandlerContext &c, const Request &r)
     return Outcome::answer(r, {quint8(c.model.workMode & 0xFF), quint8(c.model.workMode >> 8)});
 }
 
-Outcome setLayout(HandlerContext &c, const Request &r)
-{
-    if (r.header.p1 > MaxWorkMode)
-        return Outcome::refused(r, QStringLiteral("no such work mode"));
-    c.model.workMode = r.header.p1;
-    return Outcome::accepted(r);
-}
-
 Outcome rebootSystem(HandlerContext &c, const Request &r)
 {
     if (r.header.p1 != RebootWord)
@@ -87,6 +78,5 @@ void addDeviceHandlers(HandlerTable &table)
     table.add(CmdGetDeviceInfo2, deviceInfo2);
     table.add(CmdGetDeviceInfo3, deviceInfo3);
     table.add(CmdGetWorkMode, getWorkMode);
-    table.add(CmdSetLayout, setLayout);
     table.add(CmdRebootSystem, rebootSystem);
 }

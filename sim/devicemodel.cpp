@@ -2,6 +2,8 @@
 
 #include "simedid.h"
 
+#include <QCryptographicHash>
+
 DeviceModel::DeviceModel()
 {
     for (int i = 0; i < MaxPorts; ++i) {
@@ -44,6 +46,31 @@ const ReceivedPart *DeviceModel::part(quint8 group, quint8 command, quint16 p1, 
 void DeviceModel::storePart(const ReceivedPart &part)
 {
     m_parts.insert(partKey(part.group, part.command, part.p1, part.p2), part);
+}
+
+void DeviceModel::recordReceived(ReceivedItem::Kind kind, const SimBoard &board, const SimFrame::Header &opening,
+                                 const QByteArray &bytes)
+{
+    ReceivedItem item;
+    item.seq = m_received.isEmpty() ? 1 : m_received.last().seq + 1;
+    item.kind = kind;
+    item.pcbType = board.pcbType;
+    item.subIndex = board.subIndex;
+    item.opening = opening;
+    item.size = int(bytes.size());
+    item.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    item.bytes = bytes; // shared with the board's copy, not duplicated
+    m_received.append(item);
+
+    qint64 kept = 0;
+    for (const ReceivedItem &r : m_received)
+        kept += r.bytes.size();
+    for (ReceivedItem &r : m_received) {
+        if (kept <= ReceivedBytesKept)
+            break;
+        kept -= r.bytes.size();
+        r.bytes.clear();
+    }
 }
 
 QByteArray DeviceModel::defaultOutputEdid(int output)

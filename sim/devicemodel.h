@@ -1,6 +1,8 @@
 #pragma once
 
+#include "settingstate.h"
 #include "simboards.h"
+#include "simframe.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,6 +22,22 @@ struct ReceivedPart {
     int chunks = 0;
 };
 
+// An image or a board-information block as the matrix received it. The unit
+// keeps every one in order; the bytes of the oldest give way (size and hash
+// stay) once they pass ReceivedBytesKept together.
+struct ReceivedItem {
+    enum class Kind { Image, BoardInfo };
+    int seq = 0; // 1, 2, ... in the order received
+    Kind kind = Kind::Image;
+    quint8 pcbType = 0;
+    quint8 subIndex = 0;
+    SimFrame::Header opening; // the opening frame of the transfer
+    int size = 0;
+    QByteArray sha256;
+    QByteArray bytes; // empty once it gave way
+    bool bytesKept() const { return bytes.size() == size; }
+};
+
 // Everything the virtual matrix knows about itself. Plain fields: tests set
 // them directly (sim.model().power = false). Touch it only from the thread the
 // virtual matrix runs in.
@@ -29,6 +47,7 @@ public:
     static constexpr quint8 DefaultDeviceType = 0x08; // any type but 0xAE shows by size
     static constexpr int DefaultRebootMs = 2000;
     static constexpr int UserMemories = 2;
+    static constexpr qint64 ReceivedBytesKept = 64 * 1024 * 1024;
 
     DeviceModel();
 
@@ -39,6 +58,7 @@ public:
     quint8 versionMajor = 1;
     quint8 versionMinor = 5;
     quint16 workMode = 0;
+    SimSettings settings; // switches, per-port settings, IR/RS-232, multi-view, video-wall
 
     // EDIDs, index 0 = port 1.
     std::array<QByteArray, MaxPorts> outputEdid;
@@ -63,6 +83,12 @@ public:
     void storePart(const ReceivedPart &part);
     void clearParts() { m_parts.clear(); }
 
+    // Every image and board-information block received, oldest first.
+    const QList<ReceivedItem> &received() const { return m_received; }
+    void recordReceived(ReceivedItem::Kind kind, const SimBoard &board, const SimFrame::Header &opening,
+                        const QByteArray &bytes);
+    void clearReceived() { m_received.clear(); }
+
     // The EDID a port starts with; distinct per port.
     static QByteArray defaultOutputEdid(int output);
     static QByteArray defaultInputEdid(int input);
@@ -71,4 +97,5 @@ public:
 private:
     static quint64 partKey(quint8 group, quint8 command, quint16 p1, quint16 p2);
     QMap<quint64, ReceivedPart> m_parts;
+    QList<ReceivedItem> m_received;
 };

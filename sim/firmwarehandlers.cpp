@@ -73,8 +73,11 @@ Outcome partChunk(HandlerContext &c, const Request &r)
     if (SimBoard *board = c.model.board(t.boardType, t.boardSub)) {
         board->firmwareMajor = ver1;
         board->firmwareMinor = ver2;
+        board->image = t.received;
+        board->hasApplication = true;
         if (t.kind == Transfer::Kind::PartErase)
             board->bcRunning = 0; // the main board leaves its boot code with a new image
+        c.model.recordReceived(ReceivedItem::Kind::Image, *board, o, t.received);
     }
     if (t.boardType == 0) {
         c.model.versionMajor = ver1;
@@ -105,6 +108,10 @@ Outcome firmwarePart(HandlerContext &c, const Request &r)
     const SimBoard *board = c.model.board(type, sub);
     if (!board)
         return Outcome::status(r, StatusDeclined, QStringLiteral("no board %1").arg(boardText(type, sub)));
+    if (!board->answers)
+        return Outcome::silent(QStringLiteral("board %1 does not answer").arg(boardText(type, sub)));
+    if (board->declinesParts)
+        return Outcome::status(r, StatusDeclined, QStringLiteral("board %1 declines every part").arg(boardText(type, sub)));
     const quint8 mcu = quint8(h.p3 >> 8);
     if (mcu != 0 && mcu != board->mcuType)
         return Outcome::status(r, StatusDeclined, QStringLiteral("part for MCU type %1, board %2 has %3")

@@ -26,6 +26,7 @@ HandlerTable::HandlerTable()
     addEdidHandlers(*this);
     addFirmwareHandlers(*this);
     addBoardHandlers(*this);
+    addSettingHandlers(*this);
 }
 
 const HandlerTable &HandlerTable::instance()

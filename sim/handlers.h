@@ -24,6 +24,7 @@ struct Outcome {
         return status(r, SimFrame::StatusAccepted, note);
     }
     static Outcome refused(const Request &r, const QString &why) { return status(r, SimFrame::StatusRefused, why); }
+    static Outcome silent(const QString &why) { return {{}, false, -1, why}; }
     static Outcome answer(const Request &r, std::initializer_list<quint8> bytes4to11, const QString &note = {})
     {
         return {SimFrame::reply(r.header, bytes4to11), false, -1, note};
@@ -65,3 +66,4 @@ void addDeviceHandlers(HandlerTable &table);
 void addEdidHandlers(HandlerTable &table);
 void addFirmwareHandlers(HandlerTable &table);
 void addBoardHandlers(HandlerTable &table);
+void addSettingHandlers(HandlerTable &table);

@@ -1,6 +1,7 @@
 // matrixsim: the virtual matrix as a program of its own.
 #include "simconsole.h"
 #include "simoptions.h"
+#include "simunit.h"
 #include "virtualmatrix.h"
 
 #include <QCoreApplication>
@@ -113,6 +114,10 @@ int main(int argc, char *argv[])
         out << "matrixsim: fault " << f.toString() << Qt::endl;
     for (const ModuleFault &f : sim.moduleFaults().pending())
         out << "matrixsim: module fault " << f.toString() << Qt::endl;
+    if (sim.randomFaults().active())
+        out << "matrixsim: " << sim.randomFaults().describe().section(QLatin1Char('\n'), 0, 0) << Qt::endl;
+    if (options->unit)
+        out << "matrixsim: unit " << options->unitFile << ", " << sim.model().boards.size() << " board(s)" << Qt::endl;
 
     QByteArray pendingInput;
     if (options->console) {
@@ -142,7 +147,16 @@ int main(int argc, char *argv[])
         });
     }
 
-    const int rc = app.exec();
+    int rc = app.exec();
+    if (!options->dumpFile.isEmpty()) {
+        QString why;
+        if (SimUnit::writeDump(sim.model(), options->dumpFile, &why)) {
+            out << "matrixsim: dumped to " << options->dumpFile << Qt::endl;
+        } else {
+            err << "matrixsim: " << why << Qt::endl;
+            rc = 1;
+        }
+    }
     out << "matrixsim: stopped" << Qt::endl;
     return rc;
 }

@@ -133,6 +133,38 @@ void Session::handleFrame(const StreamDecoder::Item &item, LoggedFrame &entry)
         }
     }
 
+    // Faults by chance, on frames the planned faults left alone.
+    RandomFaults::Action luck = RandomFaults::Action::None;
+    if (notes.isEmpty() && m_device->randomFaults().active()) {
+        const bool firmwareChunk = request.isData
+            && (m_transfer.kind == Transfer::Kind::PartDirect || m_transfer.kind == Transfer::Kind::PartErase);
+        luck = m_device->randomFaults().decide(firmwareChunk);
+        switch (luck) {
+        case RandomFaults::Action::None: break;
+        case RandomFaults::Action::DropRequest:
+            notes << QStringLiteral("random: request lost");
+            silence = true;
+            break;
+        case RandomFaults::Action::DropReply: notes << QStringLiteral("random: reply lost"); break;
+        case RandomFaults::Action::CorruptRequest:
+            if (request.isData) {
+                // The data or its checksum: the device's data check must catch it.
+                m_device->randomFaults().garble(request.bytes, HeaderLength, request.bytes.size());
+                notes << QStringLiteral("random: request data garbled");
+            } else {
+                // A garbled header fails its checksum: the device hears no frame.
+                notes << QStringLiteral("random: request garbled, not a frame");
+                silence = true;
+            }
+            break;
+        case RandomFaults::Action::CorruptReply: notes << QStringLiteral("random: reply garbled"); break;
+        case RandomFaults::Action::Decline:
+            notes << QStringLiteral("random: chunk declined");
+            decline = true;
+            break;
+        }
+    }
+
     if (silence || disconnect) {
         entry.note = notes.join(QStringLiteral("; "));
         m_device->record(entry);
@@ -163,6 +195,8 @@ void Session::handleFrame(const StreamDecoder::Item &item, LoggedFrame &entry)
         }
         if (badChecksum)
             reply[HeaderLength - 1] = char(quint8(reply[HeaderLength - 1]) + 1);
+        if (luck == RandomFaults::Action::CorruptReply)
+            m_device->randomFaults().garble(reply, 0, reply.size());
         if (truncateTo >= 0) {
             const qsizetype keep = truncateTo > 0 ? std::min<qsizetype>(truncateTo, reply.size() - 1) : reply.size() / 2;
             reply.truncate(keep);
@@ -173,7 +207,7 @@ void Session::handleFrame(const StreamDecoder::Item &item, LoggedFrame &entry)
     entry.note = notes.join(QStringLiteral("; "));
     m_device->record(entry);
 
-    if (!reply.isEmpty())
+    if (!reply.isEmpty() && luck != RandomFaults::Action::DropReply)
         send(reply, delayMs);
     if (out.rebootMs >= 0)
         rebootMs = std::max(rebootMs, out.rebootMs);

@@ -1,5 +1,6 @@
 #include "simconsole.h"
 
+#include "simunit.h"
 #include "virtualmatrix.h"
 
 #include <QStringList>
@@ -17,6 +18,14 @@ QString helpText()
                           "  power on|off      switch the matrix\n"
                           "  fault FAULT       add a fault, as --fault (for example: fault silence:2@10.01)\n"
                           "  faults            list pending faults; faults clear drops them\n"
+                          "  random [drop=PCT] [corrupt=PCT] [decline=PCT] [seed=N]\n"
+                          "                    faults by chance, as --drop, --corrupt, --decline,\n"
+                          "                    --seed; alone: the rates and what they hit so far\n"
+                          "  random off        no more faults by chance\n"
+                          "  boards            the fitted boards and what they report\n"
+                          "  unit FILE         take the boards of a unit file (see --help)\n"
+                          "  dump FILE         write boards, images and blocks received (see --help)\n"
+                          "  received [clear]  images and blocks received, in order; clear forgets them\n"
                           "  log [N]           the last N received frames (default 20)\n"
                           "  clear             empty the frame log\n"
                           "  reboot [MS]       go silent as after a reboot\n"
@@ -43,11 +52,17 @@ static QString status(VirtualMatrix &sim)
         lines << QStringLiteral("tcp %1").arg(sim.tcpEndpoint());
     if (!sim.serialLinkPath().isEmpty())
         lines << QStringLiteral("serial %1 -> %2").arg(sim.serialLinkPath(), sim.serialDevicePath());
+    lines << m.settings.statusLines();
     lines << QStringLiteral("%1 frame(s) logged, %2 fault(s) pending, %3 firmware part(s) received%4")
                  .arg(sim.frameLog().size())
                  .arg(sim.faults().pending().size())
                  .arg(m.parts().size())
                  .arg(sim.isRebooting() ? QStringLiteral(", rebooting") : QString());
+    lines << QStringLiteral("%1 board(s), %2 image(s) and block(s) received")
+                 .arg(m.boards.size())
+                 .arg(m.received().size());
+    if (sim.randomFaults().active())
+        lines << sim.randomFaults().describe();
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -122,6 +137,56 @@ QString execute(VirtualMatrix &sim, const QString &line, bool *quit)
         for (const Fault &f : sim.faults().pending())
             out << f.toString();
         return out.isEmpty() ? QStringLiteral("no faults pending") : out.join(QLatin1Char('\n'));
+    }
+    if (command == QLatin1String("random")) {
+        RandomFaults &chance = sim.randomFaults();
+        if (arg == QLatin1String("off")) {
+            chance.off();
+            return QStringLiteral("no more faults by chance");
+        }
+        if (words.size() == 1)
+            return chance.describe();
+        RandomRates rates = chance.rates();
+        quint32 seed = 0;
+        QString error;
+        if (!chance.parse(words.mid(1), &rates, &seed, &error))
+            return error;
+        chance.set(rates, seed != 0 ? seed : chance.seed());
+        return chance.describe();
+    }
+    if (command == QLatin1String("boards"))
+        return SimUnit::describeBoards(sim.model());
+    if (command == QLatin1String("unit") || command == QLatin1String("dump")) {
+        const QString file = line.simplified().section(QLatin1Char(' '), 1);
+        if (file.isEmpty())
+            return command + QStringLiteral(" FILE");
+        QString error;
+        if (command == QLatin1String("dump")) {
+            if (!SimUnit::writeDump(sim.model(), file, &error))
+                return error;
+            return QStringLiteral("dumped to ") + file;
+        }
+        const std::optional<SimUnit::Unit> unit = SimUnit::load(file, &error);
+        if (!unit)
+            return error;
+        SimUnit::apply(*unit, sim.model());
+        return QStringLiteral("unit %1: %2 board(s)").arg(file).arg(sim.model().boards.size());
+    }
+    if (command == QLatin1String("received")) {
+        if (arg == QLatin1String("clear")) {
+            sim.model().clearReceived();
+            return QStringLiteral("received images and blocks forgotten");
+        }
+        QStringList out;
+        for (const ReceivedItem &r : sim.model().received())
+            out << QStringLiteral("%1 %2 for %3.%4, %5 bytes, sha256 %6")
+                       .arg(r.seq)
+                       .arg(r.kind == ReceivedItem::Kind::Image ? QStringLiteral("image") : QStringLiteral("board info"))
+                       .arg(r.pcbType)
+                       .arg(r.subIndex)
+                       .arg(r.size)
+                       .arg(QString::fromLatin1(r.sha256.toHex()));
+        return out.isEmpty() ? QStringLiteral("nothing received") : out.join(QLatin1Char('\n'));
     }
     if (command == QLatin1String("log")) {
         bool ok = true;

@@ -106,6 +106,7 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
                 return fail(QStringLiteral("--version needs MAJOR.MINOR, major 0-254, minor 0-255, for example 1.05"));
             o.versionMajor = m.captured(1).toInt();
             o.versionMinor = m.captured(2).toInt();
+            o.versionGiven = true;
         } else if (arg == QLatin1String("--power")) {
             if (!take(&v) || (v != QLatin1String("on") && v != QLatin1String("off")))
                 return fail(QStringLiteral("--power needs on or off"));
@@ -118,6 +119,32 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
             if (!f)
                 return fail(why);
             o.faults.append(*f);
+        } else if (arg == QLatin1String("--drop") || arg == QLatin1String("--corrupt")
+                   || arg == QLatin1String("--decline")) {
+            const std::optional<double> rate = take(&v) ? RandomFaults::parseRate(v) : std::nullopt;
+            if (!rate)
+                return fail(QStringLiteral("%1 needs a percentage 0-100, for example %1 5").arg(arg));
+            (arg == QLatin1String("--drop")      ? o.randomRates.drop
+             : arg == QLatin1String("--corrupt") ? o.randomRates.corrupt
+                                                 : o.randomRates.decline) = *rate;
+        } else if (arg == QLatin1String("--seed")) {
+            bool ok = false;
+            const uint n = take(&v) ? v.toUInt(&ok) : 0;
+            if (!ok || n == 0)
+                return fail(QStringLiteral("--seed needs a whole number 1-4294967295"));
+            o.seed = n;
+        } else if (arg == QLatin1String("--unit")) {
+            if (!take(&v) || v.isEmpty())
+                return fail(QStringLiteral("--unit needs a unit file (JSON; see --help)"));
+            QString why;
+            o.unit = SimUnit::load(v, &why);
+            if (!o.unit)
+                return fail(why);
+            o.unitFile = v;
+        } else if (arg == QLatin1String("--dump")) {
+            if (!take(&v) || v.isEmpty())
+                return fail(QStringLiteral("--dump needs a file name"));
+            o.dumpFile = v;
         } else if (arg == QLatin1String("--reboot-ms")) {
             const std::optional<int> n = take(&v) ? number(v) : std::nullopt;
             if (!n || *n < 0 || *n > MaxOutageMs)
@@ -181,10 +208,13 @@ void SimOptions::applyTo(VirtualMatrix &sim) const
     m.versionMajor = quint8(versionMajor);
     m.versionMinor = quint8(versionMinor);
     m.power = power;
+    if (unit)
+        SimUnit::apply(*unit, m, versionGiven);
     if (rebootMs)
         m.rebootOutageMs = *rebootMs;
     for (const Fault &f : faults)
         sim.faults().add(f);
+    sim.randomFaults().set(randomRates, seed);
     sim.setBaud(baud);
     NetModule &module = sim.module();
     if (moduleMac) {
@@ -251,6 +281,25 @@ Faults (repeatable; each hits the next COUNT frames that match):
                 chunks by their index word, EDID and board-information chunks
                 in order, read requests by the chunk they ask for)
 
+Unit:
+  --unit FILE          the boards of the unit, from a JSON file (below);
+                       default: main board, slave, IR matrix, front panel and
+                       IDIR boards, one input card per input and one output
+                       card per output
+  --dump FILE          at exit, write every board with the last image and
+                       board-information block it received, and every image
+                       and block received in order (JSON, below)
+
+Faults by chance (for long runs; planned faults above take precedence):
+  --drop PCT           lose PCT % of frames: the request (not acted on) or the
+                       reply (acted on), evenly
+  --corrupt PCT        garble PCT % of frames: one byte of the request (data
+                       frames: the device's data check refuses it; command
+                       frames: no frame is heard) or of the reply
+  --decline PCT        answer PCT % of firmware-part chunks with 44
+  --seed N             seed of the draw (default: drawn and printed), so that a
+                       run repeats exactly
+
 Network module (answers the search on UDP 30600 and configuration on 30601 at
 the TCP address, and module frames over TCP and the serial line; a
 configuration to another loopback address moves the TCP and UDP endpoints):
@@ -282,8 +331,9 @@ Output:
   -h, --help           this text
 
 Console (type on standard input): help, status, power on|off, fault FAULT,
-faults, faults clear, log [N], clear, reboot [MS], hangup, quit; module,
-module fault FAULT, module faults [clear].
+faults, faults clear, random [drop=PCT] [corrupt=PCT] [decline=PCT] [seed=N],
+random off, boards, unit FILE, dump FILE, received [clear], log [N], clear,
+reboot [MS], hangup, quit; module, module fault FAULT, module faults [clear].
 
 Examples:
   matrixsim                                   TCP on 127.0.0.1:8000
@@ -295,6 +345,10 @@ Examples:
   matrixsim --fault corrupt:always@03.05      every EDID data reply corrupted
   matrixsim --power off --version 2.13 --device-type 0xAE
   matrixsim --tcp 127.0.0.7 --module-tag "Hall A" --module-fault conflict@config
+  matrixsim --unit wrong-socket.json --dump held.json
+  matrixsim --drop 5 --corrupt 2 --decline 1 --seed 7
+
 )")
-        .arg(Constants::virtualPortFolder());
+               .arg(Constants::virtualPortFolder())
+         + SimUnit::schemaText() + QLatin1Char('\n') + SimUnit::dumpFormatText();
 }

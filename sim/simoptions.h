@@ -2,6 +2,8 @@
 
 #include "faults.h"
 #include "netmodule.h"
+#include "randomfaults.h"
+#include "simunit.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -25,6 +27,7 @@ struct SimOptions {
     int outputs = 8;
     int versionMajor = 1;
     int versionMinor = 5;
+    bool versionGiven = false;
     bool power = true;
     std::optional<int> rebootMs;
     QList<Fault> faults;
@@ -35,6 +38,11 @@ struct SimOptions {
     int moduleMajor = 1;
     int moduleMinor = 2;
     QList<ModuleFault> moduleFaults;
+    RandomRates randomRates;
+    quint32 seed = 0; // 0: drawn at start and printed
+    std::optional<SimUnit::Unit> unit;
+    QString unitFile;
+    QString dumpFile;
     QString logFile;
     bool quiet = false;
     bool console = true;

@@ -90,7 +90,7 @@ void VirtualMatrix::onRebootDone()
     // Slave boards held in their boot code start their application again.
     for (SimBoard &b : m_model.boards)
         if (b.pcbType != 0)
-            b.bcRunning = 0;
+            b.bcRunning = b.runningAfterRestart();
     notify(QStringLiteral("reboot done"));
     emit rebootFinished();
 }

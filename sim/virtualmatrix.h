@@ -4,6 +4,7 @@
 #include "faults.h"
 #include "framelog.h"
 #include "netmodule.h"
+#include "randomfaults.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -57,6 +58,8 @@ public:
 
     DeviceModel &model() { return m_model; }
     FaultPlan &faults() { return m_faults; }
+    // Faults by chance; they leave alone a frame that a planned fault hits.
+    RandomFaults &randomFaults() { return m_random; }
     FrameLog &frameLog() { return m_log; }
 
     // Goes silent for ms (negative: the model's outage), as the matrix does
@@ -105,6 +108,7 @@ private:
     NetModule m_module;
     ModuleFaultPlan m_moduleFaults;
     ModuleEndpoint *m_moduleEndpoint = nullptr;
+    RandomFaults m_random;
     FrameLog m_log;
     QElapsedTimer m_clock;
     QTimer m_rebootTimer;

@@ -7,7 +7,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("matrixtool"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Firmware upgrading w/ VC & EDID control tool"));
+    // No display name: the platform would append it to the caption, which must
+    // read exactly as the window sets it.
 
     TForm1 window(QCoreApplication::applicationDirPath());
     if (window.neverShow())

@@ -1,6 +1,7 @@
 #include "clisession.h"
 
 #include "constants.h"
+#include "devicequeries.h"
 #include "eventtexts.h"
 
 #include <cstdio>
@@ -92,6 +93,21 @@ bool CliSession::open()
         return true;
     m_link->post(LinkEventId::LinkCloseFailed, m_link->Connected() ? 1 : 0, 0, failure);
     return false;
+}
+
+bool CliSession::requirePower()
+{
+    const DeviceQueries::Power power = DeviceQueries::queryPower(*this);
+    if (power == DeviceQueries::Power::NoReply) {
+        fail(QStringLiteral("No reply to the power query"));
+        return false;
+    }
+    powerOn = power == DeviceQueries::Power::On;
+    if (!powerOn) {
+        err << "System is Power Off, please turn it on first." << Qt::endl;
+        return false;
+    }
+    return true;
 }
 
 ReplyRecord CliSession::SendCommand(const QString &progress, quint8 group, quint8 command, quint16 p1, quint16 p2,

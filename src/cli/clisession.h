@@ -35,6 +35,9 @@ public:
     TKvCOMControl &link() { return *m_link; }
     LinkFlags &flags() { return m_flags; }
     bool powerOn = false; // known power state; SendPoweredCommand refuses while false
+    // The feature commands need the matrix on, as the pages do: reads the power
+    // state; false (with the reason on stderr) when it is off or did not answer.
+    bool requirePower();
 
     // The last failure as the status panel would show it, with the reason
     // when the transport gave one: "Connect 127.0.0.1 failed (Connection Failed)".

@@ -2,7 +2,7 @@
 
 #include "clisession.h"
 #include "commands.h"
-#include "devicequeries.h"
+#include "edidreport.h"
 #include "edidtable.h"
 
 #include <QFile>
@@ -20,7 +20,12 @@ constexpr quint16 GuardValue = 0x00F0;
 
 const char *const Usage = "usage: edid read (--output N | --user N) FILE [--overwrite]\n"
                           "       edid write (--input N | --all | --user N) FILE\n"
+                          "       edid decode FILE\n"
+                          "       edid compare A B      (A and B each FILE, --output N or --user N)\n"
                           "N is 1-8 for a port, 1 or 2 for a user EDID memory.";
+
+// Extension blocks are counted in one byte: 256 blocks at most.
+constexpr qint64 LargestEdid = 256 * 128;
 
 struct Request {
     bool read = true;
@@ -43,7 +48,7 @@ int usage(CliSession &s, const QString &why = QString())
 bool parse(const QStringList &args, Request &r, QString *why)
 {
     if (args.isEmpty() || (args[0] != QLatin1String("read") && args[0] != QLatin1String("write"))) {
-        *why = QStringLiteral("read or write?");
+        *why = QStringLiteral("read, write, decode or compare?");
         return false;
     }
     r.read = args[0] == QLatin1String("read");
@@ -106,17 +111,23 @@ quint16 targetCode(const Request &r)
     return quint16(TargetBase + r.number);
 }
 
-// The feature commands need the matrix on, as the page does.
-bool checkPower(CliSession &s)
+// Reads the EDID of an output or a user memory with the page's checks; false
+// with the message printed.
+bool fetchEdid(CliSession &s, const Request &r, QByteArray &edid, const QString &what)
 {
-    const DeviceQueries::Power power = DeviceQueries::queryPower(s);
-    if (power == DeviceQueries::Power::NoReply) {
-        s.fail(QStringLiteral("No reply to the power query"));
+    TKvCOMControl &link = s.link();
+    ReplyRecord reply;
+    link.ReadBlockData(Frame::build(CmdReadEdidData.group, CmdReadEdidData.command, targetCode(r), 0, 0, 0), reply);
+    if (!reply.done) {
+        s.fail(QStringLiteral("EDID read from ") + targetName(r) + QStringLiteral(" failed"));
         return false;
     }
-    s.powerOn = power == DeviceQueries::Power::On;
-    if (!s.powerOn) {
-        s.err << "System is Power Off, please turn it on first." << Qt::endl;
+    // The same checks as the page's table.
+    EdidGrid grid;
+    const EdidGrid::Check check = EdidGrid::check(link.ReceivedData);
+    if (!grid.ShowEdid(link.ReceivedData) || !grid.GridToEdid(edid)) {
+        s.err << "EDID content error: " << EdidGrid::checkText(check) << " (" << link.ReceivedData.size()
+              << " bytes read from " << targetName(r) << "); " << what << Qt::endl;
         return false;
     }
     return true;
@@ -128,23 +139,11 @@ int readEdid(CliSession &s, const Request &r)
         s.err << r.file << " exists; give --overwrite to replace it" << Qt::endl;
         return 1;
     }
-    if (!checkPower(s))
+    if (!s.requirePower())
         return 1;
-    TKvCOMControl &link = s.link();
-    ReplyRecord reply;
-    link.ReadBlockData(Frame::build(CmdReadEdidData.group, CmdReadEdidData.command, targetCode(r), 0, 0, 0), reply);
-    if (!reply.done)
-        return s.fail(QStringLiteral("EDID read from ") + targetName(r) + QStringLiteral(" failed"));
-
-    // The same checks as the page's table, and the file is written from it.
-    EdidGrid grid;
-    const EdidGrid::Check check = EdidGrid::check(link.ReceivedData);
     QByteArray edid;
-    if (!grid.ShowEdid(link.ReceivedData) || !grid.GridToEdid(edid)) {
-        s.err << "EDID content error: " << EdidGrid::checkText(check) << " (" << link.ReceivedData.size()
-              << " bytes read from " << targetName(r) << "); nothing written" << Qt::endl;
+    if (!fetchEdid(s, r, edid, QStringLiteral("nothing written")))
         return 1;
-    }
     QSaveFile file(r.file);
     if (!file.open(QIODevice::WriteOnly) || file.write(edid) != edid.size() || !file.commit()) {
         s.err << "Cannot write " << r.file << ": " << file.errorString() << Qt::endl;
@@ -170,7 +169,7 @@ int writeEdid(CliSession &s, const Request &r)
               << "); nothing sent" << Qt::endl;
         return 1;
     }
-    if (!checkPower(s))
+    if (!s.requirePower())
         return 1;
     if (!s.SendPoweredCommand(QStringLiteral("Downloading..."), CmdEdidWriteGuard, GuardValue).done)
         return s.fail(QStringLiteral("The matrix did not take the EDID guard command"));
@@ -185,10 +184,107 @@ int writeEdid(CliSession &s, const Request &r)
     return 0;
 }
 
+// An EDID file as monitors and matrices store it: any number of whole blocks.
+bool loadEdidFile(CliSession &s, const QString &path, QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        s.err << "Cannot open " << path << ": " << file.errorString() << Qt::endl;
+        return false;
+    }
+    bytes = file.read(LargestEdid + 1);
+    if (bytes.size() > LargestEdid) {
+        s.err << path << " is larger than an EDID can be (" << LargestEdid << " bytes)" << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+int decodeFile(CliSession &s, const QStringList &args)
+{
+    if (args.size() != 1 || args[0].startsWith(QLatin1String("--")))
+        return usage(s, QStringLiteral("decode takes one FILE"));
+    QByteArray bytes;
+    if (!loadEdidFile(s, args[0], bytes))
+        return 1;
+    const EdidInfo info = decodeEdid(bytes);
+    for (const QString &line : edidReport(info))
+        s.out << line << "\n";
+    s.out.flush();
+    // Decoded either way; the status says whether it is sound.
+    return info.problems.isEmpty() && info.headerValid && info.allChecksumsValid() ? 0 : 1;
+}
+
+// One side of a compare: a file, or an output or user memory of the matrix.
+struct Source {
+    QString file;
+    Request port; // number 0: a file
+    QString name() const { return file.isEmpty() ? targetName(port) : file; }
+};
+
+int compareSources(CliSession &s, const QStringList &args)
+{
+    QList<Source> sources;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        Source src;
+        if (a == QLatin1String("--output") || a == QLatin1String("--user")) {
+            const bool user = a == QLatin1String("--user");
+            bool ok = false;
+            const int n = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
+            const int highest = user ? UserMemories : Ports;
+            if (!ok || n < 1 || n > highest)
+                return usage(s, QStringLiteral("%1 takes 1 to %2").arg(a).arg(highest));
+            src.port.user = user;
+            src.port.number = n;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usage(s, QStringLiteral("unexpected ") + a);
+        } else {
+            src.file = a;
+        }
+        sources << src;
+    }
+    if (sources.size() != 2)
+        return usage(s, QStringLiteral("compare takes two sources"));
+    const bool fromMatrix = sources[0].file.isEmpty() || sources[1].file.isEmpty();
+    if (fromMatrix && !s.hasConnection())
+        return usage(s, QStringLiteral("--output and --user need --serial PORT or --tcp HOST"));
+
+    QByteArray bytes[2];
+    for (int i = 0; i < 2; ++i)
+        if (!sources[i].file.isEmpty() && !loadEdidFile(s, sources[i].file, bytes[i]))
+            return 1;
+    if (fromMatrix && !s.requirePower())
+        return 1;
+    for (int i = 0; i < 2; ++i)
+        if (sources[i].file.isEmpty() && !fetchEdid(s, sources[i].port, bytes[i], QStringLiteral("nothing compared")))
+            return 1;
+    const EdidComparison comparison = compareEdids(bytes[0], bytes[1]);
+    for (const QString &line : comparisonReport(comparison, sources[0].name(), sources[1].name()))
+        s.out << line << "\n";
+    s.out.flush();
+    return comparison.equal() ? 0 : 1;
+}
+
 } // namespace
+
+bool edidNeedsLink(const QStringList &args)
+{
+    if (args.isEmpty())
+        return true;
+    if (args[0] == QLatin1String("decode"))
+        return false;
+    if (args[0] == QLatin1String("compare"))
+        return args.contains(QLatin1String("--output")) || args.contains(QLatin1String("--user"));
+    return true;
+}
 
 int runEdid(CliSession &s, const QStringList &args)
 {
+    if (!args.isEmpty() && args[0] == QLatin1String("decode"))
+        return decodeFile(s, args.mid(1));
+    if (!args.isEmpty() && args[0] == QLatin1String("compare"))
+        return compareSources(s, args.mid(1));
     Request r;
     QString why;
     if (!parse(args, r, &why))

@@ -3,6 +3,7 @@
 #include "cmd_device.h"
 #include "cmd_firmware.h"
 #include "cmd_module.h"
+#include "cmd_settings.h"
 #if __has_include("cmd_edid.h")
 #include "cmd_edid.h"
 #define MATRIXCLI_HAS_EDID 1
@@ -23,7 +24,12 @@ const char *const Usage =
     "                                  read an output's EDID or a user EDID memory into FILE\n"
     "  edid write (--input N | --all | --user N) FILE\n"
     "                                  download the EDID in FILE to an input, all inputs or a user memory\n"
+    "  edid compare A B                A and B each FILE, --output N or --user N: the bytes and fields that\n"
+    "                                  differ; exit 0 when equal, 1 when they differ\n"
 #endif
+    "  get NAME [N]                    read a switch or setting of the matrix (without N: all eight ports)\n"
+    "  get --list                      every NAME with its allowed values\n"
+    "  set NAME [N] VALUE              change it as its page does, then read it back\n"
     "  module query                    the network module's version, addressing and IP address\n"
     "  module reset --yes              reset the network module to its factory addressing (192.168.0.100)\n"
     "\n"
@@ -35,6 +41,9 @@ const char *const Usage =
     "\n"
     "Commands on files:\n"
     "  package-info FILE               the report of the Firmware Package Information page\n"
+#ifdef MATRIXCLI_HAS_EDID
+    "  edid decode FILE                an EDID of 128-byte blocks decoded, with each block's checksum\n"
+#endif
     "  merge FILE.bif [--out DIR] [--overwrite]\n"
     "                                  build a firmware package as the Merge button does\n"
     "\n"
@@ -72,9 +81,16 @@ int main(int argc, char *argv[])
         return runSearch(session, args);
     if (command == QLatin1String("module"))
         return runModule(session, args);
+#ifdef MATRIXCLI_HAS_EDID
+    if (command == QLatin1String("edid") && !edidNeedsLink(args))
+        return runEdid(session, args);
+#endif
+    // The list of settings needs no matrix.
+    if (command == QLatin1String("get") && args == QStringList{QStringLiteral("--list")})
+        return runGet(session, args);
 
     const bool needsLink = command == QLatin1String("status") || command == QLatin1String("power")
-        || command == QLatin1String("edid");
+        || command == QLatin1String("edid") || command == QLatin1String("get") || command == QLatin1String("set");
     if (!needsLink) {
         session.err << "matrixcli: unknown command " << command << "\n" << Usage;
         return 2;
@@ -87,6 +103,10 @@ int main(int argc, char *argv[])
         return runStatus(session, args);
     if (command == QLatin1String("power"))
         return runPower(session, args);
+    if (command == QLatin1String("get"))
+        return runGet(session, args);
+    if (command == QLatin1String("set"))
+        return runSet(session, args);
 #ifdef MATRIXCLI_HAS_EDID
     if (command == QLatin1String("edid"))
         return runEdid(session, args);

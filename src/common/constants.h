@@ -4,7 +4,8 @@
 
 namespace Constants {
 
-inline const QString CaptionBase = QStringLiteral("Firmware upgrading w/ VC & EDID control tool - ");
+inline const QString ToolTitle = QStringLiteral("Firmware upgrading w/ VC & EDID control tool");
+inline const QString CaptionBase = ToolTitle + QStringLiteral(" - ");
 inline const QString VersionText = QStringLiteral("ver4.50");
 inline const QString MergeTag = QStringLiteral(" [MERGE]");
 inline const QString FactoryCaptionTag = QStringLiteral(" [FACTORY]");

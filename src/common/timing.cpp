@@ -26,5 +26,6 @@ TimingProfile TimingProfile::shrunk()
     p.configureResendGapMs = 0;
     p.pingTimeoutMs = 150;
     p.pingGuardMs = 200;
+    p.settleTicksPerStep = 1;
     return p;
 }

@@ -29,6 +29,10 @@ struct TimingProfile {
     int pingGuardMs = 3500;       // guard of one echo attempt
     int pingAttempts = 3;
     int clockIntervalMs = 1000;   // clock panel and serial port rescan
+    // The pause after the slaves restart, before board information is written:
+    // settleSteps steps of settleTicksPerStep wait ticks (12 x 100 x 10 ms).
+    int settleSteps = 12;
+    int settleTicksPerStep = 100;
 
     int replyWaitMs() const { return tickMs * replyTicks; }
 

@@ -31,6 +31,12 @@ private:
     QString m_allowed;
 };
 
+// Room around the fields inside each group: the form must fit the page at the
+// window's fixed size with every row at its natural height.
+constexpr QMargins GroupMargins(8, 4, 8, 6);
+constexpr int RowSpacing = 4;
+constexpr int ListMinWidth = 84; // "Select" and the drop-down arrow, with air
+
 QComboBox *pickList(const QString &name, const QStringList &items)
 {
     auto *cb = new QComboBox;
@@ -38,6 +44,7 @@ QComboBox *pickList(const QString &name, const QStringList &items)
     cb->addItem(QStringLiteral("Select"));
     cb->addItems(items);
     cb->setEditable(false);
+    cb->setMinimumWidth(ListMinWidth);
     return cb;
 }
 
@@ -112,7 +119,8 @@ BoardInfoForm::BoardInfoForm(QWidget *parent) : QGroupBox(QStringLiteral("Firmwa
 
     auto *info = new QGroupBox(QStringLiteral("Board Info"));
     auto *g = new QGridLayout(info);
-    g->setVerticalSpacing(4);
+    g->setContentsMargins(GroupMargins);
+    g->setVerticalSpacing(RowSpacing);
     g->addWidget(label(QStringLiteral("Name"), m_name), 0, 0);
     g->addWidget(m_name, 0, 1, 1, 3);
     g->addWidget(label(QStringLiteral("PCB Type"), m_pcbType), 1, 0);
@@ -132,17 +140,18 @@ BoardInfoForm::BoardInfoForm(QWidget *parent) : QGroupBox(QStringLiteral("Firmwa
     g->addWidget(m_specialCode, 6, 0, 1, 4);
     g->addWidget(label(QStringLiteral("Available for PCB Version range:"), m_verFrom), 7, 0, 1, 4);
     auto *range = new QHBoxLayout;
-    range->addWidget(m_verFrom);
+    range->addWidget(m_verFrom, 1);
     range->addWidget(label(QStringLiteral("-"), m_verTo));
-    range->addWidget(m_verTo);
-    range->addStretch();
+    range->addWidget(m_verTo, 1);
+    range->addStretch(1);
     g->addLayout(range, 8, 0, 1, 4);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
 
     auto *fw = new QGroupBox(QStringLiteral("Firmware"));
     auto *f = new QGridLayout(fw);
-    f->setVerticalSpacing(4);
+    f->setContentsMargins(GroupMargins);
+    f->setVerticalSpacing(RowSpacing);
     f->addWidget(label(QStringLiteral("FW File Name"), m_fwFile), 0, 0);
     auto *file = new QHBoxLayout;
     file->addWidget(m_fwFile, 1);
@@ -157,7 +166,8 @@ BoardInfoForm::BoardInfoForm(QWidget *parent) : QGroupBox(QStringLiteral("Firmwa
     m_ver2->setMaximumWidth(50);
 
     auto *v = new QVBoxLayout(this);
-    v->setSpacing(4);
+    v->setContentsMargins(GroupMargins);
+    v->setSpacing(RowSpacing);
     v->addWidget(m_includeBI);
     v->addWidget(info);
     v->addWidget(fw);

@@ -26,8 +26,9 @@ namespace {
 
 const QString BifFilter = QStringLiteral("Board Information File(*.bif)|*.bif");
 const QString ClearQuestion = QStringLiteral("Board Information in the list will be cleared, sure to continue?");
-constexpr int TreeWidth = 290;
-constexpr int MessagesWidth = 300;
+// The form between them takes the rest and needs about 420 pixels.
+constexpr int TreeWidth = 270;
+constexpr int MessagesWidth = 280;
 
 class PlainTextPane : public MessagePane {
 public:

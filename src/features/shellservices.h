@@ -2,6 +2,7 @@
 
 #include "commandchannel.h"
 #include "linkevents.h"
+#include "statuspanels.h"
 
 #include <QString>
 
@@ -45,11 +46,3 @@ public:
     // Port label of input or output n (1-8); empty when not set.
     virtual QString portLabel(bool input, int n) const = 0;
 };
-
-// Status bar panel numbers.
-namespace Panel {
-constexpr int Connection = 1;
-constexpr int Status = 2;
-constexpr int Message = 3;
-constexpr int Clock = 4;
-} // namespace Panel

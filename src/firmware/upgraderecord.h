@@ -14,4 +14,5 @@ struct UpgradeRecord {
     bool succeeded = false; // exactly when the verdict is "Firmware upgrade successfully"
     QStringList marks;      // node captions that ended with " ->FMFail" or " ->BIFail"
     QStringList paneLines;  // the pane's lines of that upgrade
+    QString stoppedAt;      // where a closing window stopped it; empty when it ran to its verdict
 };

@@ -54,6 +54,8 @@ void TKvCOMControl::setBaudRate(qint32 baud)
 
 bool TKvCOMControl::Connected() const
 {
+    if (m_wire)
+        return true;
     switch (m_mode) {
     case cmCOM:
         return m_serial->isOpen();
@@ -207,6 +209,8 @@ void TKvCOMControl::DelayTicks(int n)
 
 bool TKvCOMControl::WriteFrame(const QByteArray &bytes)
 {
+    if (m_wire)
+        return m_wire->write(bytes);
     QString failure;
     const bool ok = m_mode == cmCOM ? m_serial->purgeAndWrite(bytes, &failure)
                                     : m_tcp->purgeAndWrite(bytes, &failure);

@@ -19,6 +19,16 @@ class SerialTransport;
 class TcpTransport;
 class UdpTransport;
 
+// A wire that is neither a port nor a socket (the fuzz targets' replay of
+// recorded answers): while one is attached, frames go to it instead of the
+// transport, its answers come back through TKvCOMControl::deliver, and the link
+// counts as connected.
+class LinkWire {
+public:
+    virtual ~LinkWire() = default;
+    virtual bool write(const QByteArray &bytes) = 0;
+};
+
 // Result record of the board-information transfers.
 struct BoardInfoResult {
     std::array<quint8, 8> answer{}; // reply bytes 4-11 of the last accepted reply
@@ -130,6 +140,10 @@ public:
     // must not grow it without bound.
     static constexpr int MaxModules = 256;
     static constexpr int ModuleFieldCount = 8;
+    // Attaches a wire (nullptr detaches it); the link does not own it.
+    void attachWire(LinkWire *wire) { m_wire = wire; }
+    // Bytes received from the attached wire, in any split.
+    void deliver(const QByteArray &bytes) { onBytes(bytes, false); }
 
     // Receive state, exposed for the transports and tests.
     ReceiveState &receiveState() { return m_rx; }
@@ -180,6 +194,7 @@ private:
     LinkEventSink *m_sink;
     SerialTransport *m_serial;
     TcpTransport *m_tcp;
+    LinkWire *m_wire = nullptr;
     TControlMode m_mode = cmLAN;
     TUDPMode m_udpMode = umBROADCAST;
     QString m_deviceIp = QStringLiteral("0.0.0.0");

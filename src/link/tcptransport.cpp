@@ -1,7 +1,10 @@
 #include "transports.h"
 
+#include <algorithm>
+
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QTimer>
 
 TcpTransport::TcpTransport(QObject *parent)
@@ -26,6 +29,21 @@ static QString connectFailureText(QAbstractSocket::SocketError error)
     }
 }
 
+bool TcpTransport::isUnspecified(const QHostAddress &address)
+{
+    bool v4 = false;
+    const quint32 ip4 = address.toIPv4Address(&v4);
+    if (v4)
+        return ip4 == 0;
+    if (address.protocol() != QAbstractSocket::IPv6Protocol)
+        return false;
+    const Q_IPV6ADDR ip6 = address.toIPv6Address();
+    for (quint8 b : ip6.c)
+        if (b != 0)
+            return false;
+    return true;
+}
+
 bool TcpTransport::connectTo(const QString &host, quint16 port, int timeoutMs, QString *failure)
 {
     auto fail = [failure](const QString &text) {
@@ -45,16 +63,48 @@ bool TcpTransport::connectTo(const QString &host, quint16 port, int timeoutMs, Q
     QTimer timer;
     timer.setSingleShot(true);
     // 0 is what the loop returns when the application quits under it.
-    enum { Cancelled = 0, Connected = 1, Failed = 2, TimedOut = 3 };
+    enum { Cancelled = 0, Connected = 1, Failed = 2, TimedOut = 3, LookupFailed = 4 };
     auto onConnected = connect(&m_socket, &QTcpSocket::connected, &loop, [&] { loop.exit(Connected); });
     auto onError = connect(&m_socket, &QTcpSocket::errorOccurred, &loop, [&] { loop.exit(Failed); });
     connect(&timer, &QTimer::timeout, &loop, [&] { loop.exit(TimedOut); });
     m_connectLoop = &loop;
     timer.start(timeoutMs);
-    m_socket.connectToHost(host, port);
+
+    // The unspecified address (0.0.0.0, ::) reaches this very machine when
+    // dialled; it names no matrix, so it is never dialled and the connect runs
+    // out as towards any address that does not answer.
+    const auto dial = [&](const QHostAddress &address) {
+        if (!isUnspecified(address))
+            m_socket.connectToHost(address, port);
+    };
+    int lookupId = -1;
+    const QHostAddress literal(host.trimmed());
+    if (!literal.isNull()) {
+        dial(literal);
+    } else {
+        lookupId = QHostInfo::lookupHost(host.trimmed(), &loop, [&](const QHostInfo &info) {
+            lookupId = -1;
+            if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+                loop.exit(LookupFailed);
+                return;
+            }
+            // The matrix's module speaks IPv4: its addresses go first.
+            QList<QHostAddress> addresses = info.addresses();
+            std::stable_partition(addresses.begin(), addresses.end(), [](const QHostAddress &a) {
+                return a.protocol() == QAbstractSocket::IPv4Protocol;
+            });
+            for (const QHostAddress &address : std::as_const(addresses))
+                if (!isUnspecified(address)) {
+                    dial(address);
+                    return;
+                }
+        });
+    }
     int outcome = Connected;
     if (m_socket.state() != QAbstractSocket::ConnectedState)
         outcome = loop.exec();
+    if (lookupId >= 0)
+        QHostInfo::abortHostLookup(lookupId);
     disconnect(onConnected);
     disconnect(onError);
     m_connectLoop = nullptr;
@@ -73,6 +123,8 @@ bool TcpTransport::connectTo(const QString &host, quint16 port, int timeoutMs, Q
     case Cancelled:
         m_socket.abort();
         return fail(QStringLiteral("Connection Canceled"));
+    case LookupFailed:
+        return fail(QStringLiteral("Host Lookup Failed"));
     default: {
         const QString text = connectFailureText(m_socket.error());
         m_socket.abort();

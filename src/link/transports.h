@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QHostAddress>
 #include <QTcpSocket>
 
 class QEventLoop;
@@ -49,13 +50,17 @@ public:
     explicit TcpTransport(QObject *parent = nullptr);
 
     // Connects, keeping the window alive, within the time-out; on failure the
-    // text says why ("Connection Timed out", "Connection Failed", ...).
+    // text says why ("Connection Timed out", "Connection Failed", ...). An
+    // unspecified address is never dialled: it times out.
     bool connectTo(const QString &host, quint16 port, int timeoutMs, QString *failure);
     bool disconnectFrom(QString *failure);
     void cancel();
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     // Discards the bytes waiting on the connection, then sends.
     bool purgeAndWrite(const QByteArray &bytes, QString *failure);
+
+    // 0.0.0.0, ::, and the IPv4-mapped form of 0.0.0.0.
+    static bool isUnspecified(const QHostAddress &address);
 
 signals:
     void received(const QByteArray &bytes);

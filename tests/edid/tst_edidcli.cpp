@@ -22,6 +22,7 @@ private slots:
     void cleanup();
 
     void readThenWriteBack();
+    void compareWithTheMatrix();
     void failures_data();
     void failures();
     void usage_data();
@@ -100,6 +101,25 @@ void TestEdidCli::readThenWriteBack()
         if (lf.kind == StreamDecoder::Kind::Command && lf.header.group == 0x03)
             codes << QStringLiteral("%1 %2").arg(lf.header.command).arg(lf.header.p1, 4, 16, QLatin1Char('0'));
     QCOMPARE(codes, (QStringList{"8 00f0", "7 f200", "8 00f0", "6 f0fe"}));
+}
+
+void TestEdidCli::compareWithTheMatrix()
+{
+    const QString file = writeFile(QStringLiteral("out2.bin"), m_sim->model().outputEdid[1]);
+    QCOMPARE(run({"compare", file, "--output", "2"}), 0);
+    QVERIFY2(m_out.trimmed().endsWith(QLatin1String("EDIDs are equal")), qPrintable(m_out));
+    QVERIFY(m_out.contains(QLatin1String("B: Out 2 (256 bytes)")));
+
+    m_out.clear();
+    m_sim->model().userEdid[0] = EdidFixtures::edid(QStringLiteral("Other name"));
+    QCOMPARE(run({"compare", "--output", "2", "--user", "1"}), 1);
+    QVERIFY2(m_out.contains(QLatin1String("Block 0 / Monitor name: ")), qPrintable(m_out));
+    QVERIFY(m_out.trimmed().endsWith(QLatin1String("EDIDs differ")));
+
+    // A matrix that is off is not read.
+    m_sim->model().power = false;
+    QCOMPARE(run({"compare", file, "--output", "2"}), 1);
+    QVERIFY(m_err.startsWith(QLatin1String("System is Power Off")));
 }
 
 void TestEdidCli::failures_data()

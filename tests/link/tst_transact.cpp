@@ -8,6 +8,7 @@
 #include "timing.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -32,6 +33,8 @@ private slots:
     void cleanup();
 
     void connectFailures();
+    void unspecifiedAddressIsNeverDialled_data();
+    void unspecifiedAddressIsNeverDialled();
     void acceptedReplyInPieces();
     void oversizedBlockKeepsFirstFrame();
     void silentAttemptsEndInTimeout();
@@ -114,6 +117,40 @@ void TestTransact::connectFailures()
     for (int f : fillers)
         ::close(f);
     ::close(fd);
+}
+
+void TestTransact::unspecifiedAddressIsNeverDialled_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("reaches");
+    QTest::newRow("0.0.0.0") << QStringLiteral("0.0.0.0") << false;
+    QTest::newRow("IPv6 any") << QStringLiteral("::") << false;
+    QTest::newRow("IPv4-mapped any") << QStringLiteral("::ffff:0.0.0.0") << false;
+    // The same listener is reached through its own address and by name.
+    QTest::newRow("loopback") << QStringLiteral("127.0.0.1") << true;
+    QTest::newRow("localhost by name") << QStringLiteral("localhost") << true;
+}
+
+void TestTransact::unspecifiedAddressIsNeverDialled()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, reaches);
+    // Dialling 0.0.0.0 on Linux lands on the loopback listener of that port.
+    QTcpServer local;
+    QVERIFY(local.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+    m_link->setTcpPort(local.serverPort());
+    m_link->setDeviceIP(host);
+    QElapsedTimer clock;
+    clock.start();
+    QString failure;
+    QCOMPARE(m_link->OpenLink(&failure), reaches);
+    QTest::qWait(20);
+    QCOMPARE(local.hasPendingConnections(), reaches);
+    if (reaches)
+        return;
+    QCOMPARE(failure, QStringLiteral("Connection Timed out"));
+    QVERIFY(clock.elapsed() >= TimingProfile::current().connectTimeoutMs - 20);
+    QVERIFY(!m_link->Connected());
 }
 
 void TestTransact::acceptedReplyInPieces()

@@ -6,6 +6,9 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +55,7 @@ private slots:
     void commandLine();
     void runsAsConfiguredAndCleansUp();
     void console();
+    void unitFileAndDump();
 };
 
 void TstMatrixSim::commandLine_data()
@@ -63,7 +67,10 @@ void TstMatrixSim::commandLine_data()
                           << QStringList{"--tcp ADDRESS", "--port N", "--serial [NAME]", "--no-tcp", "--device-type N",
                                          "--size IxO", "--version M.N", "--power on|off", "--baud RATE",
                                          "--fault KIND", "--reboot-ms MS", "--log FILE", "--quiet",
-                                         PortFolder::folder(), "silence:3@10.01", "delay=500@01.03"};
+                                         PortFolder::folder(), "silence:3@10.01", "delay=500@01.03",
+                                         "--unit FILE", "--dump FILE", "--drop PCT", "--corrupt PCT", "--decline PCT",
+                                         "--seed N", "\"answeredType\"", "\"boardInfo\"", "\"received\"",
+                                         "random [drop=PCT]"};
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QStringList{"unknown option \"--bogus\""};
     QTest::newRow("not loopback") << QStringList{"--tcp", "10.1.1.1"} << 2 << QStringList{"not a loopback address"};
     QTest::newRow("bad fault") << QStringList{"--fault", "silence@1"} << 2 << QStringList{"bad fault \"silence@1\""};
@@ -148,6 +155,62 @@ void TstMatrixSim::console()
     p.write("quit\n");
     QVERIFY(p.waitForFinished(5000));
     QCOMPARE(p.exitCode(), 0);
+}
+
+void TstMatrixSim::unitFileAndDump()
+{
+    QTemporaryDir dir;
+    auto write = [&dir](const QString &name, const QByteArray &text) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    QVERIFY(write("bad.json", R"({"boards": [{"type": 0}, {"type": 6, "instances": 2,
+        "overrides": [{"subIndex": 1, "answeredType": 99}]}]})"));
+    QVERIFY(write("unit.json", R"({"boards": [{"type": 0}, {"type": 6, "instances": 2,
+        "overrides": [{"subIndex": 1, "answeredType": 5}]}]})"));
+
+    // A damaged unit is refused before anything listens.
+    QProcess bad;
+    bad.start(Program, {"--unit", dir.filePath("bad.json"), "--tcp", "127.0.9.2"});
+    QVERIFY(bad.waitForFinished(5000));
+    QCOMPARE(bad.exitCode(), 2);
+    QCOMPARE(QString::fromLocal8Bit(bad.readAllStandardError()).trimmed(),
+             "matrixsim: unit file " + dir.filePath("bad.json")
+                 + ": boards[1].overrides[0].answeredType: 99 is out of range 0-32");
+
+    const QString atExit = dir.filePath("exit.json"), onDemand = dir.filePath("now.json");
+    QProcess p;
+    p.start(Program, {"--unit", dir.filePath("unit.json"), "--tcp", "127.0.9.2", "--quiet", "--dump", atExit,
+                      "--drop", "0", "--corrupt", "0.5", "--seed", "42"});
+    QString out;
+    QVERIFY2(waitForOutput(p, out, "listening on tcp 127.0.9.2:8000"), qPrintable(out + p.readAllStandardError()));
+    QVERIFY2(waitForOutput(p, out, "unit " + dir.filePath("unit.json") + ", 3 board(s)"), qPrintable(out));
+    QVERIFY(out.contains("random faults: drop 0 %, corrupt 0.5 %, decline 0 % of firmware chunks, seed 42"));
+    p.write("random corrupt=0\nboards\n");
+    QVERIFY(waitForOutput(p, out, "6.1 mcu 7, running, board info valid (20 bytes), answers type 5"));
+
+    RawClient client;
+    QVERIFY(client.connectTo(QHostAddress(QStringLiteral("127.0.9.2"))));
+    QCOMPARE(quint8(client.exchange(frame(0x20, 0x02, 6, 1, 0x0701, 0), 13).at(4)), 0xAA);
+    QCOMPARE(quint8(client.exchange(dataFrame(frame(0x20, 0x02, 0x56, 3, 6, 0), "abc"), 13).at(4)), 0x00);
+
+    p.write(("dump " + onDemand + "\n").toLocal8Bit());
+    QVERIFY(waitForOutput(p, out, "dumped to " + onDemand));
+    p.write("quit\n");
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(out.contains("dumped to " + atExit) || p.readAllStandardOutput().contains("dumped to"));
+
+    for (const QString &path : {onDemand, atExit}) {
+        QFile f(path);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
+        const QJsonObject dump = QJsonDocument::fromJson(f.readAll()).object();
+        const QJsonArray boards = dump["boards"].toArray();
+        QCOMPARE(boards.size(), 3);
+        QCOMPARE(boards[1]["image"].toString(), QStringLiteral("616263"));
+        QCOMPARE(boards[2]["answeredType"].toInt(), 5);
+        QCOMPARE(dump["received"].toArray().size(), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstMatrixSim)

@@ -345,6 +345,11 @@ void TstSimCodec::options_data()
     QTest::newRow("bad fault") << QStringList{"--fault", "loud"} << "error: unknown kind";
     QTest::newRow("missing value") << QStringList{"--port"} << "error: --port needs";
     QTest::newRow("unknown option") << QStringList{"--colour"} << "error: unknown option";
+    QTest::newRow("drop above 100") << QStringList{"--drop", "101"} << "error: --drop needs a percentage 0-100";
+    QTest::newRow("corrupt not a number") << QStringList{"--corrupt", "some"} << "error: --corrupt needs a percentage";
+    QTest::newRow("seed 0") << QStringList{"--seed", "0"} << "error: --seed needs a whole number";
+    QTest::newRow("no unit file") << QStringList{"--unit", "/nonexistent/unit.json"}
+                                  << "error: cannot read the unit file /nonexistent/unit.json";
 }
 
 void TstSimCodec::options()

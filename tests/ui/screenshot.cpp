@@ -2,6 +2,7 @@
 // layout: screenshot OUTDIR [--tcp 127.0.0.x] [--caption] [PAGE ...]. With a
 // virtual matrix address it connects and reads the status first; --caption
 // draws the window's caption above it.
+#include "boardinfoform.h"
 #include "mainwindow.h"
 #include "pagecontrol.h"
 
@@ -27,6 +28,8 @@ int main(int argc, char **argv)
         args = args.mid(2);
     }
     const bool caption = args.removeAll(QStringLiteral("--caption")) > 0;
+    // --board-form: the Merge Firmware page's form filled as for a board item.
+    const bool boardForm = args.removeAll(QStringLiteral("--board-form")) > 0;
     QDir().mkpath(out);
     QTemporaryDir folder;
     TForm1 window(folder.path());
@@ -41,6 +44,25 @@ int main(int argc, char **argv)
         g->cbLANDeviceChange();
         g->btnConnectClick();
         g->btnGetDevStatusClick();
+    }
+    if (boardForm) {
+        BoardForm f;
+        f.includeBI = true;
+        f.name = QStringLiteral("Output board (gyp) Qj");
+        f.pcbType = 12;
+        f.mcuType = 3;
+        f.solution = QStringLiteral("A7");
+        f.quantity = 2;
+        f.pcbVersion = 7;
+        f.overwriteSC = true;
+        f.specialCode = QStringLiteral("0102;A0B0;FFFF");
+        f.verFrom = 1;
+        f.verTo = 26;
+        f.fwFile = QStringLiteral("/home/user/firmware/output_board_v1.07.bin");
+        f.ver1 = QStringLiteral("1");
+        f.ver2 = QStringLiteral("07");
+        f.defaultFW = true;
+        window.findChild<BoardInfoForm *>()->showValues(f, 2);
     }
     if (caption) {
         // A plain title bar with the window's own caption over the window, as a

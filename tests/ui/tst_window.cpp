@@ -2,6 +2,7 @@
 // against the virtual matrix: start-up, connect texts over both transports,
 // the interlock and the two guards, the power button and Display Status as
 // the matrix logged them, the label formats, the settings file.
+#include "boardinfoform.h"
 #include "mainwindow.h"
 #include "pagecontrol.h"
 #include "porttagpage.h"
@@ -12,10 +13,14 @@
 #include "virtualmatrix.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -62,6 +67,9 @@ private slots:
     void displayStatusLabels_data();
     void displayStatusLabels();
     void blinkEndsRedAndPlainRestores();
+    void statusPanelsKeepTheirTextWhole();
+    void dialogsTakeTheFormFont();
+    void boardInfoFormShowsEveryFieldWhole();
     void settingsRoundTrip();
     void damagedSettingsGiveDefaults();
     void deletingDevices();
@@ -566,6 +574,93 @@ void TestWindow::blinkEndsRedAndPlainRestores()
     m_window->flags().AbortRequested = true;
     m_window->ShowStatus(2, QStringLiteral("Send data failed!"), true);
     QCOMPARE(panel(2), QStringLiteral("Time out!"));
+}
+
+void TestWindow::statusPanelsKeepTheirTextWhole()
+{
+    makeWindow();
+    StatusBar *sb = m_window->statusBar();
+    QCOMPARE(sb->width(), 1018);
+    m_window->ShowStatus(1, QStringLiteral("Connected: 192.168.0.100"));
+    m_window->ShowStatus(2, QStringLiteral("Connect 255.255.255.255 failed"), true);
+    m_window->ShowStatus(3, QStringLiteral("In processing, command ignored"));
+    m_window->ShowStatus(4, QStringLiteral("2026-12-06 09:05"));
+
+    // The panels lie side by side inside the bar, in order, and each one's
+    // text fits in it.
+    const QFontMetrics metrics(sb->font());
+    int right = -1;
+    for (int n = 1; n <= 4; ++n) {
+        const QRect r = sb->panelRect(n);
+        QVERIFY2(r.isValid() && r.left() > right && r.right() < sb->width(), qPrintable(QString::number(n)));
+        right = r.right();
+        QVERIFY2(metrics.horizontalAdvance(panel(n)) + 4 <= r.width(), qPrintable(panel(n)));
+    }
+    QCOMPARE(sb->panelRect(1).width(), 185);
+    QCOMPARE(sb->panelRect(2).width(), 420);
+    QCOMPARE(sb->panelRect(3).width(), 280);
+
+    // Grabbed as drawn: the red of the blinking status ends at its own edge,
+    // and the message panel shows its text in its first pixels.
+    const QImage image = sb->grab().toImage();
+    const QRect status = sb->panelRect(2);
+    const QRect message = sb->panelRect(3);
+    QCOMPARE(image.pixelColor(status.center()), QColor(Qt::red));
+    int dark = 0;
+    for (int x = message.left(); x < message.right(); ++x)
+        for (int y = message.top(); y <= message.bottom(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            QVERIFY2(!(c.red() > 200 && c.green() < 60 && c.blue() < 60), "status red inside the message panel");
+            if (x < message.left() + 40 && c.lightness() < 100)
+                ++dark;
+        }
+    QVERIFY(dark > 20);
+}
+
+void TestWindow::dialogsTakeTheFormFont()
+{
+    makeWindow();
+    const QFont form = TForm1::formFont();
+    QCOMPARE(m_window->font().family(), form.family());
+    QCOMPARE(m_window->font().pixelSize(), 16);
+    // Dialogs are windows of their own: they do not inherit the form's font
+    // through the parent, only through the application font.
+    QDialog dialog(m_window);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("text"), QMessageBox::Ok,
+                    m_window);
+    for (QWidget *w : {static_cast<QWidget *>(&dialog), static_cast<QWidget *>(&box)}) {
+        QCOMPARE(w->font().family(), form.family());
+        QCOMPARE(w->font().pixelSize(), 16);
+    }
+    QCOMPARE(box.findChild<QLabel *>()->font().pixelSize(), 16);
+}
+
+void TestWindow::boardInfoFormShowsEveryFieldWhole()
+{
+    makeWindow();
+    PageControl *pages = m_window->pages();
+    QVERIFY(pages->requestPage(pages->indexOfPage(QStringLiteral("tsMGFW"))));
+    auto *form = m_window->findChild<BoardInfoForm *>();
+    QVERIFY(form && form->isVisible());
+    QApplication::processEvents();
+    // Every field at least as tall as its text needs, and every list as wide as
+    // its longest item; all of it inside the page.
+    const QRect page = pages->currentWidget()->rect();
+    const auto fields = form->findChildren<QWidget *>();
+    int checked = 0;
+    for (QWidget *w : fields) {
+        if (!w->isVisible() || !(qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w)
+                                 || qobject_cast<QCheckBox *>(w) || qobject_cast<QLabel *>(w)))
+            continue;
+        const QString what = w->objectName() + QLatin1Char(' ') + w->metaObject()->className();
+        QVERIFY2(w->height() >= w->sizeHint().height(), qPrintable(what));
+        if (qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QLabel *>(w))
+            QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(what));
+        const QRect onPage(w->mapTo(pages->currentWidget(), QPoint(0, 0)), w->size());
+        QVERIFY2(page.contains(onPage), qPrintable(what));
+        ++checked;
+    }
+    QVERIFY(checked > 25);
 }
 
 void TestWindow::settingsRoundTrip()

@@ -185,8 +185,11 @@ void GeneralPage::buildUi()
         row->addWidget(cbDisplayTag);
     }
     ServiceOnly::mark(tags);
-    auto *ioSettings = group(QStringLiteral("Input And Output Settings"), "gbInOutSettings", this);
-    ServiceOnly::mark(ioSettings);
+    // Holds the input type labels (placed by the window).
+    gbInOutConnection = group(QStringLiteral("Input And Output Settings"), "gbInOutConnection", this);
+    new QVBoxLayout(gbInOutConnection);
+    right->insertWidget(right->count() - 1, gbInOutConnection);
+    ServiceOnly::mark(gbInOutConnection);
 }
 
 void GeneralPage::setGroupCaptionColour(QGroupBox *box, bool enabled)

@@ -83,6 +83,7 @@ public:
     QPushButton *bbPower = nullptr;
     QLabel *lblNote[6] = {};
     QCheckBox *cbDisplayTag = nullptr;
+    QGroupBox *gbInOutConnection = nullptr; // "Input And Output Settings", hidden
 
     // Groups of the Advanced page whose enabled state follows the COM group;
     // the Advanced page registers them.

@@ -1,19 +1,29 @@
 #include "mainwindow.h"
 
+#include "advancedpage.h"
 #include "constants.h"
 #include "edidpage.h"
 #include "firmwareinfopage.h"
 #include "folder.h"
+#include "inoutsettingspage.h"
+#include "inputtypegroup.h"
+#include "irrs232page.h"
 #include "kvgauge.h"
+#include "legacymergepage.h"
+#include "legacyupgradepage.h"
 #include "mergefirmwarepage.h"
+#include "multiviewpage.h"
 #include "pagecontrol.h"
 #include "porttagpage.h"
 #include "serviceonly.h"
 #include "statusbar.h"
 #include "tcpmodulegroups.h"
 #include "timing.h"
+#include "videowallpage.h"
+#include "upgradefirmwarepage.h"
 #include "widgetprompts.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -53,34 +63,28 @@ TForm1::~TForm1()
 
 QStringList TForm1::upgradeAdvice()
 {
-    return {
-        QStringLiteral("It is recommended to upgrade the Matrix firmware using the serial connection"),
-        QStringLiteral("(COM mode). "),
-        QString(),
-        QStringLiteral("If you wish to upgrade the Matrix via TCP/IP, please connect your computer "),
-        QStringLiteral("directly to the Matrix with a network cable and do not use any additional"),
-        QStringLiteral("network hardware."),
-        QString(),
-        QStringLiteral("Note:"),
-        QStringLiteral("1. Your computer IP address must match that of the Matrix switch."),
-        QStringLiteral("If the Matrix is in the default DHCP mode then the IP address will be"),
-        QStringLiteral("192.168.0.200."),
-        QStringLiteral("2. If additional network hardware is installed, there will be a risk of failure in"),
-        QStringLiteral("data transfer during the firmware update resulting in failure of the Matrix product."),
-    };
+    return UpgradeFirmwarePage::advice();
+}
+
+QFont TForm1::formFont()
+{
+    // Metric-compatible Liberation Serif where Times New Roman is not installed.
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPixelSize(16);
+    return f;
 }
 
 void TForm1::writeUpgradeAdvice()
 {
-    mmoMessageUpgrade->setPlainText(upgradeAdvice().join(QLatin1Char('\n')));
+    m_upgradePage->writeAdvice();
 }
 
 void TForm1::FormCreate()
 {
     setObjectName(QStringLiteral("Form1"));
-    QFont f(QStringLiteral("Times New Roman"));
-    f.setPixelSize(16);
-    setFont(f);
+    // The form's face and size are the whole tool's: dialogs and message boxes
+    // are windows of their own and take the application font, not the form's.
+    QApplication::setFont(formFont());
 
     if (!FolderIsWritable(m_programFolder)) {
         m_neverShow = true;
@@ -227,52 +231,61 @@ void TForm1::createPages()
     m_general = new GeneralPage(*this, *this);
     addPage(m_general, QStringLiteral("General"), true);
     m_portTags = new PortTagPage;
+    // The input type: buttons on the label page, labels on the General page.
+    m_inputTypes = new InputTypeGroup(*this);
+    m_portTags->layout()->addWidget(m_inputTypes);
+    m_general->gbInOutConnection->layout()->addWidget(m_inputTypes->takeTypeLabels());
     addPage(m_portTags, QStringLiteral("Input/Output Setting"), false);
     addPage(emptyPage("tsSetting"), QStringLiteral("Matrix control"), false);
-    addPage(emptyPage("tsMV"), QStringLiteral("Multi-Vew control"), false);
-    addPage(emptyPage("tsVW"), QStringLiteral("Video-Wall control"), false);
-    addPage(emptyPage("tsInOutSetting"), QStringLiteral("Input/Output Settings"), false);
-    addPage(emptyPage("tsIRRS232Setting"), QStringLiteral("IR/RS232 Settings"), false);
+    m_multiViewPage = new MultiViewPage(*this);
+    addPage(m_multiViewPage, QStringLiteral("Multi-Vew control"), false);
+    m_videoWallPage = new VideoWallPage(*this);
+    addPage(m_videoWallPage, QStringLiteral("Video-Wall control"), false);
+    m_inOutPage = new InOutSettingsPage(*this);
+    addPage(m_inOutPage, QStringLiteral("Input/Output Settings"), false);
+    m_irPage = new IrRs232Page(*this);
+    addPage(m_irPage, QStringLiteral("IR/RS232 Settings"), false);
     m_edidPage = new EdidPage(*this);
     addPage(m_edidPage, QStringLiteral("EDID Management"), true);
-    QWidget *advanced = emptyPage("tsIR");
-    {
-        auto *layout = new QVBoxLayout(advanced);
-        layout->setContentsMargins(12, 10, 12, 10);
-        m_tcpModule = new TcpModuleGroups(*this, advanced);
-        m_tcpModule->setMaximumWidth(480);
-        layout->addWidget(m_tcpModule);
-        layout->addStretch();
-        m_general->comFollowers << m_tcpModule->comFollowers();
-    }
-    addPage(advanced, QStringLiteral("Advanced"), true);
+    m_advancedPage = new AdvancedPage(*this);
+    m_tcpModule = new TcpModuleGroups(*this);
+    m_advancedPage->hostModuleGroups(m_tcpModule);
+    m_general->comFollowers << m_tcpModule->comFollowers();
+    addPage(m_advancedPage, QStringLiteral("Advanced"), true);
 
-    QWidget *legacy = panePage("tsFWUpgrade", "mmoMessage", "Button1", QString());
-    mmoMessage = legacy->findChild<QPlainTextEdit *>(QStringLiteral("mmoMessage"));
-    addPage(legacy, QStringLiteral(" Firmware Upgrade"), false);
-    addPage(emptyPage("tsMergeFW"), QStringLiteral("Merge Firmware"), false);
+    m_legacyUpgrade = new LegacyUpgradePage(*this, m_lastUpgrade);
+    mmoMessage = m_legacyUpgrade->mmoMessage;
+    addPage(m_legacyUpgrade, QStringLiteral(" Firmware Upgrade"), false);
+    m_legacyMerge = new LegacyMergePage(*this);
+    addPage(m_legacyMerge, QStringLiteral("Merge Firmware"), false);
     m_mergePage = new MergeFirmwarePage(*this);
     addPage(m_mergePage, QStringLiteral("Merge Firmware"), true);
 
-    QWidget *upgrade = panePage("tsUGFW", "mmoMessageUpgrade", "btnClearMsgUG", QStringLiteral("Messages"));
-    tsgFWUpgrade = new TKvGauge(upgrade);
-    tsgFWUpgrade->setObjectName(QStringLiteral("tsgFWUpgrade"));
-    tsgFWUpgrade->setPrompts(m_prompts);
-    tsgFWUpgrade->setCaption(QStringLiteral("Upgrade progress"));
-    tsgFWUpgrade->setFixedSize(409, 24);
-    static_cast<QVBoxLayout *>(upgrade->layout())->insertWidget(0, tsgFWUpgrade);
-    mmoMessageUpgrade = upgrade->findChild<QPlainTextEdit *>(QStringLiteral("mmoMessageUpgrade"));
-    auto *clearUpgrade = upgrade->findChild<QPushButton *>(QStringLiteral("btnClearMsgUG"));
-    connect(clearUpgrade, &QPushButton::clicked, this, [this] { writeUpgradeAdvice(); });
-    addPage(upgrade, QStringLiteral("Upgrade Firmware"), true);
+    m_upgradePage = new UpgradeFirmwarePage(*this, m_lastUpgrade);
+    tsgFWUpgrade = m_upgradePage->tsgFWUpgrade;
+    mmoMessageUpgrade = m_upgradePage->mmoMessageUpgrade;
+    addPage(m_upgradePage, QStringLiteral("Upgrade Firmware"), true);
 
     addPage(panePage("TabSheet1", "mmoPI", "btnClearPI", QString()), QStringLiteral("Product Information"), true);
     m_infoPage = new FirmwareInfoPage(*this);
     addPage(m_infoPage, QStringLiteral("Firmware Package Information"), true);
     pcContainer->setCurrentWidget(m_general);
     connect(pcContainer, &QTabWidget::currentChanged, this, [this] {
-        if (pcContainer->currentWidget() == m_edidPage)
+        QWidget *page = pcContainer->currentWidget();
+        if (page == m_edidPage)
             m_edidPage->tsEDIDCtrlShow();
+        else if (page == m_advancedPage)
+            m_advancedPage->tsIRShow();
+        else if (page == m_portTags)
+            m_inputTypes->tsPortTagShow();
+        else if (page == m_inOutPage)
+            m_inOutPage->tsInOutSettingShow();
+        else if (page == m_irPage)
+            m_irPage->tsIRRS232SettingShow();
+        else if (page == m_multiViewPage)
+            m_multiViewPage->tsMVShow();
+        else if (page == m_videoWallPage)
+            m_videoWallPage->tsVWShow();
     });
 }
 

@@ -5,12 +5,23 @@
 #include "kvcomcontrol.h"
 #include "linkevents.h"
 #include "shellservices.h"
+#include "upgraderecord.h"
 
+#include <QFont>
 #include <QWidget>
 #include <memory>
 
+class AdvancedPage;
 class EdidPage;
 class FirmwareInfoPage;
+class InOutSettingsPage;
+class InputTypeGroup;
+class IrRs232Page;
+class MultiViewPage;
+class VideoWallPage;
+class LegacyMergePage;
+class LegacyUpgradePage;
+class UpgradeFirmwarePage;
 class TKvGauge;
 class MergeFirmwarePage;
 class PageControl;
@@ -94,20 +105,31 @@ public:
 
     GeneralPage *general() const { return m_general; }
     EdidPage *edidPage() const { return m_edidPage; }
+    AdvancedPage *advancedPage() const { return m_advancedPage; }
+    InOutSettingsPage *inOutSettingsPage() const { return m_inOutPage; }
+    InputTypeGroup *inputTypes() const { return m_inputTypes; }
+    IrRs232Page *irRs232Page() const { return m_irPage; }
+    MultiViewPage *multiViewPage() const { return m_multiViewPage; }
+    VideoWallPage *videoWallPage() const { return m_videoWallPage; }
     PageControl *pages() const { return pcContainer; }
     StatusBar *statusBar() const { return sb; }
     bool blinkPhase() const { return m_blinkPhase; }
     QString macPrefix(int i) const { return m_macPrefix[i]; }
     void setMacPrefix(int i, const QString &text) { m_macPrefix[i] = text; }
 
-    // Pane of the Upgrade Firmware page and its advice text.
+    // Pane and gauge of the Upgrade Firmware page, and its advice text.
     QPlainTextEdit *mmoMessageUpgrade = nullptr;
     TKvGauge *tsgFWUpgrade = nullptr;
-    // The percentage the gauge shows for the part in transfer; the upgrade
-    // resets it at the start of every part.
-    int lastPartPercent = 0;
     static QStringList upgradeAdvice();
+    // Times New Roman of 16 pixels: the window's font, and through the
+    // application font every dialog's and message box's.
+    static QFont formFont();
     void writeUpgradeAdvice();
+    UpgradeFirmwarePage *upgradePage() const { return m_upgradePage; }
+    LegacyUpgradePage *legacyUpgradePage() const { return m_legacyUpgrade; }
+    LegacyMergePage *legacyMergePage() const { return m_legacyMerge; }
+    // The last firmware upgrade of this run, as the upgrade pages left it.
+    const UpgradeRecord &lastUpgrade() const { return m_lastUpgrade; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -148,8 +170,18 @@ private:
     GeneralPage *m_general = nullptr;
     PortTagPage *m_portTags = nullptr;
     EdidPage *m_edidPage = nullptr;
+    AdvancedPage *m_advancedPage = nullptr;
+    InOutSettingsPage *m_inOutPage = nullptr;
+    InputTypeGroup *m_inputTypes = nullptr;
+    IrRs232Page *m_irPage = nullptr;
+    MultiViewPage *m_multiViewPage = nullptr;
+    VideoWallPage *m_videoWallPage = nullptr;
     MergeFirmwarePage *m_mergePage = nullptr;
     FirmwareInfoPage *m_infoPage = nullptr;
+    UpgradeFirmwarePage *m_upgradePage = nullptr;
+    LegacyUpgradePage *m_legacyUpgrade = nullptr;
+    LegacyMergePage *m_legacyMerge = nullptr;
+    UpgradeRecord m_lastUpgrade;
     QTimer *tmr = nullptr;
     QPlainTextEdit *mmoMessage = nullptr;
     QPlainTextEdit *mmoMsg = nullptr;

@@ -4,11 +4,13 @@
 
 #include "eventtexts.h"
 #include "kvgauge.h"
+#include "legacyupgradepage.h"
 #include "partidentity.h"
 #include "prompts.h"
 #include "searchdialog.h"
 #include "statusbar.h"
 #include "timing.h"
+#include "upgradefirmwarepage.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -90,7 +92,8 @@ void TForm1::ShowStatus(int panel, const QString &text, bool blink)
 
 void TForm1::statusLine(const QString &text, bool replaceRebootLine)
 {
-    QPlainTextEdit *pane = mmoMessageUpgrade;
+    // The reboot lines go to the page whose upgrade waits for the matrix.
+    QPlainTextEdit *pane = m_legacyUpgrade->upgrading() ? mmoMessage : mmoMessageUpgrade;
     pane->setCursorWidth(0);
     QTextDocument *doc = pane->document();
     const QTextBlock last = doc->lastBlock();
@@ -129,11 +132,10 @@ void TForm1::linkEvent(const LinkEvent &event)
         m_flags.PartDeclined = true;
         break;
     case LinkEventId::PartProgress:
-        if (event.lParam != lastPartPercent) {
-            lastPartPercent = int(event.lParam);
-            tsgFWUpgrade->setCaption(PartIdentity::progressCaption(event.wParam));
-            tsgFWUpgrade->setProgress(lastPartPercent);
-        }
+        if (m_legacyUpgrade->upgrading())
+            m_legacyUpgrade->partProgress(event.wParam, int(event.lParam));
+        else
+            m_upgradePage->partProgress(event.wParam, int(event.lParam));
         break;
     case LinkEventId::LinkStatusLine:
         statusLine(event.text, event.lParam == 1);

@@ -1,12 +1,16 @@
 #include "statusbar.h"
 
-#include <QHBoxLayout>
+#include <algorithm>
+
 #include <QLabel>
+#include <QResizeEvent>
 #include <QPainter>
 
 namespace {
 constexpr int PanelWidths[StatusBar::PanelCount] = {185, 420, 280, 135, 50};
-}
+constexpr int PanelGap = 2;
+constexpr int EdgeMargin = 1; // above and below the panels
+} // namespace
 
 StatusPanel::StatusPanel(QWidget *parent)
     : QWidget(parent)
@@ -45,9 +49,6 @@ StatusBar::StatusBar(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("sb"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 1, 0, 1);
-    row->setSpacing(2);
     for (int i = 0; i < PanelCount; ++i) {
         QWidget *w = nullptr;
         if (i == 1) {
@@ -62,10 +63,41 @@ StatusBar::StatusBar(QWidget *parent)
             m_panels[i] = label;
             w = label;
         }
-        w->setFixedWidth(PanelWidths[i]);
-        row->addWidget(w, i == PanelCount - 1 ? 1 : 0);
+        m_widgets[i] = w;
     }
     setFixedHeight(fontMetrics().height() + 6);
+    layoutPanels();
+}
+
+void StatusBar::resizeEvent(QResizeEvent *)
+{
+    layoutPanels();
+}
+
+// The panels together are wider than the window: they keep their widths from
+// the left, and those past the right edge are cut there (or left out), never
+// squeezed over their neighbours.
+void StatusBar::layoutPanels()
+{
+    int x = 0;
+    for (int i = 0; i < PanelCount; ++i) {
+        const int width = std::min(PanelWidths[i], this->width() - x);
+        QWidget *w = m_widgets[i];
+        if (width <= 0) {
+            w->hide();
+            continue;
+        }
+        w->setGeometry(x, EdgeMargin, width, height() - 2 * EdgeMargin);
+        w->show();
+        x += width + PanelGap;
+    }
+}
+
+QRect StatusBar::panelRect(int panel) const
+{
+    if (panel < 1 || panel > PanelCount || m_widgets[panel - 1]->isHidden())
+        return {};
+    return m_widgets[panel - 1]->geometry();
 }
 
 QString StatusBar::text(int panel) const

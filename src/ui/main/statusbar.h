@@ -26,8 +26,16 @@ public:
 
     // Repaints of the panels so far (the status panel counts its own).
     int repaintCount(int panel) const;
+    // Where panel 1-5 sits in the bar; empty when it has no room.
+    QRect panelRect(int panel) const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void layoutPanels();
+
+    QWidget *m_widgets[PanelCount] = {};
     QLabel *m_panels[PanelCount] = {};
     StatusPanel *m_status = nullptr;
     int m_repaints[PanelCount] = {};

@@ -1,12 +1,13 @@
 #include "widgetprompts.h"
 
-#include <QApplication>
+#include "constants.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 
 static QString titleOr(const QString &title)
 {
-    return title.isEmpty() ? QApplication::applicationDisplayName() : title;
+    return title.isEmpty() ? Constants::ToolTitle : title;
 }
 
 void WidgetPrompts::information(const QString &text, const QString &title)
