@@ -162,14 +162,21 @@ void TestLanWindow::foundByTheAutomaticSearch()
     m_window->link().setBroadcastAddress(HallB.toString());
     GeneralPage *g = m_window->general();
     QString shownCaption;
+    bool enterClosed = false;
     onState(TfrmSearch::Found, [&] {
         shownCaption = m_search->windowTitle();
         QCOMPARE(m_search->cbMXDevice->count(), 1);
-        m_search->btnYES->click();
+        // Enter in the list presses "Yes".
+        m_search->cbMXDevice->setFocus();
+        QTest::keyClick(m_search->cbMXDevice, Qt::Key_Return);
+        enterClosed = !m_search->isVisible();
+        if (!enterClosed)
+            m_search->btnYES->click();
     });
     g->btnSearchDevice->click();
     QCOMPARE(m_states, (QList<int>{TfrmSearch::Searching, TfrmSearch::Found}));
     QCOMPARE(shownCaption, QStringLiteral("Matrix found"));
+    QVERIFY2(enterClosed, "Enter in the list did not press Yes");
     const QString expected = entry(QStringLiteral("Hall B"), QStringLiteral("Static IP"), HallB.toString(),
                                    QStringLiteral("18-98-66-00-0C-3D"), reachOfLoopback());
     QCOMPARE(g->deviceEntries(), QStringList{expected});

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QAbstractItemView>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,7 +41,6 @@ QPushButton *button(const QString &text, const char *name, QWidget *parent)
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
     b->setMinimumWidth(90);
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -231,6 +231,12 @@ void TfrmSearch::ShowSearchState(int state)
     if (state == Manual)
         for (int i = 0; i < 4; ++i)
             edtIPField[i]->setText(FactoryFields[i]);
+    // Enter presses the state's own button, wherever the focus is: it becomes
+    // the dialog's main default (set anew, or the dialog keeps the old one).
+    QPushButton *defaults[6] = {btnStop, btnYES, btnGO, btnStopThenClose, btnDone, btnCloseOfEnd};
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setDefault(false);
+    defaults[state]->setDefault(true);
     QWidget *focus[6] = {btnStop, btnYES, edtIPField[3], btnStopThenClose, btnDone, btnCloseOfEnd};
     focus[state]->setFocus();
     emit stateShown(state);
@@ -282,6 +288,8 @@ void TfrmSearch::fillList(QComboBox *list)
     list->clear();
     list->addItems(LanModule::sortedEntries(m_results));
     list->setCurrentIndex(list->count() > 0 ? 0 : -1);
+    // The entries are longer than the form is wide: the open list shows them whole.
+    list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 2 * list->view()->frameWidth());
     list->setToolTip(list->currentText());
 }
 
