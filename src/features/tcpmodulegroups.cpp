@@ -64,15 +64,23 @@ QList<QWidget *> TcpModuleGroups::comFollowers() const
     return {gbTCPModInfo, lblTCPVersion, lblTCPDHCP, lblTCPIPAddr, btnQueryTCPModInfo, gbResetDefault, btnReset};
 }
 
-void TcpModuleGroups::btnQueryTCPModInfoClick()
+bool TcpModuleGroups::readyToSend()
 {
     LinkFlags &flags = m_shell.flags();
     if (flags.AbortRequested || !m_shell.ensureConnected())
-        return;
+        return false;
     if (!flags.CommandReady) {
         m_shell.ShowStatus(Panel::Message, QStringLiteral("In processing, command ignored"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void TcpModuleGroups::btnQueryTCPModInfoClick()
+{
+    if (!readyToSend())
+        return;
+    LinkFlags &flags = m_shell.flags();
     flags.CommandReady = false;
     btnQueryTCPModInfo->setEnabled(false);
     m_shell.ShowStatus(Panel::Status, QStringLiteral("Query TCP Module information ..."));
@@ -96,13 +104,9 @@ void TcpModuleGroups::btnQueryTCPModInfoClick()
 
 void TcpModuleGroups::btnResetClick()
 {
+    if (!readyToSend())
+        return;
     LinkFlags &flags = m_shell.flags();
-    if (flags.AbortRequested || !m_shell.ensureConnected())
-        return;
-    if (!flags.CommandReady) {
-        m_shell.ShowStatus(Panel::Message, QStringLiteral("In processing, command ignored"));
-        return;
-    }
     m_shell.ShowStatus(Panel::Status, QStringLiteral("Reset Default ..."));
     if (!confirmReset || !confirmReset()) {
         m_shell.ShowStatus(Panel::Status, QStringLiteral("Reset Default cancelled"));

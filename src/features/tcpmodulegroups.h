@@ -38,5 +38,8 @@ public:
     QPushButton *btnReset = nullptr;
 
 private:
+    // Not while closing; connected first; refused while another command runs.
+    bool readyToSend();
+
     ShellServices &m_shell;
 };

@@ -4,11 +4,10 @@
 // errors. In-process the UDP socket binds 127.0.12.40 and the configuration's
 // broadcast copy goes to an address nobody holds; the broadcast search itself
 // is tried inside a private network namespace elsewhere. Addresses 127.0.12.40-59.
-#include "clisession.h"
-#include "cmd_module.h"
 #include "kvping.h"
+#include "moduleclirun.h"
+#include "modulesims.h"
 #include "timing.h"
-#include "virtualmatrix.h"
 
 #include <QProcess>
 #include <QTest>
@@ -25,32 +24,12 @@ const QString NewAddress = QStringLiteral("127.0.12.47");
 const QString Nobody = QStringLiteral("127.0.12.59");
 const QString Bin = QStringLiteral(MATRIX_BIN_DIR);
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run run(const QStringList &argv)
+CliRun run(const QStringList &argv)
 {
-    Run r;
-    CliSession s;
-    s.link().setUdpBindAddress(Tool);
-    s.link().setBroadcastAddress(Nobody);
-    s.out.setString(&r.out);
-    s.err.setString(&r.err);
-    QStringList args = argv;
-    QString error;
-    if (!s.takeConnectionOptions(args, &error)) {
-        r.err = error;
-        r.code = 2;
-        return r;
-    }
-    const QString command = args.takeFirst();
-    r.code = command == QLatin1String("search") ? runSearch(s, args) : runModule(s, args);
-    s.out.flush();
-    s.err.flush();
-    return r;
+    return runModuleCli(argv, [](CliSession &s) {
+        s.link().setUdpBindAddress(Tool);
+        s.link().setBroadcastAddress(Nobody);
+    });
 }
 
 // What a ping of a loopback address gives on this machine.
@@ -86,6 +65,7 @@ private slots:
     void realProcess();
 
 private:
+    std::unique_ptr<ModuleSims> m_sims;
     VirtualMatrix *m_b = nullptr;
     VirtualMatrix *m_a = nullptr;
 };
@@ -95,27 +75,23 @@ void TestModuleCli::init()
     TimingProfile::current() = TimingProfile::shrunk();
     // The sims answer from this process's own loop: give each pass some room.
     TimingProfile::current().moduleStepsPerPass = 10;
-    m_b = new VirtualMatrix;
-    m_a = new VirtualMatrix;
-    m_b->module().tag = "Hall B";
-    m_a->module().tag = "Hall A";
-    for (auto [sim, address] : {std::pair{m_b, HallB}, std::pair{m_a, HallA}}) {
-        QVERIFY2(sim->listenTcp(address), qPrintable(sim->errorString()));
-        QVERIFY2(sim->openModule(address), qPrintable(sim->errorString()));
-    }
+    m_sims = std::make_unique<ModuleSims>();
+    const QString failure = m_sims->start(HallB, HallA);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    m_b = &m_sims->b;
+    m_a = &m_sims->a;
 }
 
 void TestModuleCli::cleanup()
 {
-    delete m_a;
-    delete m_b;
+    m_sims.reset();
     m_a = m_b = nullptr;
 }
 
 void TestModuleCli::directedSearch()
 {
     const QString reach = loopbackReach();
-    Run r = run({QStringLiteral("search"), QStringLiteral("--to"), HallB.toString()});
+    CliRun r = run({QStringLiteral("search"), QStringLiteral("--to"), HallB.toString()});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, line(QStringLiteral("Hall B"), QStringLiteral("Static IP"), QStringLiteral("127.0.12.41"),
                          QStringLiteral("127.0.0.1"), QStringLiteral("255.0.0.0"), QStringLiteral("18-98-66-00-0C-29"),
@@ -143,7 +119,7 @@ void TestModuleCli::directedSearch()
 void TestModuleCli::configureStaticThenDhcp()
 {
     const QString mac = m_a->module().macText();
-    Run r = run({QStringLiteral("module"), QStringLiteral("configure"), QStringLiteral("--mac"), mac,
+    CliRun r = run({QStringLiteral("module"), QStringLiteral("configure"), QStringLiteral("--mac"), mac,
                  QStringLiteral("--ip"), NewAddress, QStringLiteral("--mask"), QStringLiteral("255.0.0.0"),
                  QStringLiteral("--gateway"), QStringLiteral("127.0.0.1"), QStringLiteral("--tag"),
                  QStringLiteral("Hall A2"), QStringLiteral("--to"), HallA.toString()});
@@ -191,7 +167,7 @@ void TestModuleCli::configureOutcomes()
     QFETCH(QString, err);
     if (!fault.isEmpty())
         m_a->moduleFaults().add(*ModuleFault::parse(fault));
-    const Run r = run({QStringLiteral("module"), QStringLiteral("configure"), QStringLiteral("--mac"),
+    const CliRun r = run({QStringLiteral("module"), QStringLiteral("configure"), QStringLiteral("--mac"),
                        m_a->module().macText(), QStringLiteral("--ip"), ip, QStringLiteral("--mask"),
                        QStringLiteral("255.0.0.0"), QStringLiteral("--gateway"), QStringLiteral("127.0.0.1"),
                        QStringLiteral("--tag"), QStringLiteral("x"), QStringLiteral("--to"), HallA.toString()});
@@ -203,7 +179,7 @@ void TestModuleCli::configureOutcomes()
 void TestModuleCli::queryAndResetOverTcp()
 {
     const QStringList tcp{QStringLiteral("--tcp"), HallA.toString(), QStringLiteral("module")};
-    Run r = run(tcp + QStringList{QStringLiteral("query")});
+    CliRun r = run(tcp + QStringList{QStringLiteral("query")});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("Version: Ver1.02\nDHCP: Static IP\nIP Address: 127.0.12.42\n"));
 
@@ -230,7 +206,7 @@ void TestModuleCli::queryOverTheSerialLine()
     QVERIFY2(!link.isEmpty(), qPrintable(m_b->errorString()));
     m_b->module().versionMinor = 3;
     m_b->module().versionMajor = 2;
-    const Run r = run({QStringLiteral("--serial"), link, QStringLiteral("module"), QStringLiteral("query")});
+    const CliRun r = run({QStringLiteral("--serial"), link, QStringLiteral("module"), QStringLiteral("query")});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("Version: Ver2.03\nDHCP: Static IP\nIP Address: 127.0.12.41\n"));
 }
@@ -264,7 +240,7 @@ void TestModuleCli::usageErrors()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
-    const Run r = run(args);
+    const CliRun r = run(args);
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());

@@ -5,12 +5,12 @@
 // module configured to an address outside the loopback network and a reset
 // module are reported by the next search as "Cross Subnet"; the ping's
 // outcomes. Where namespaces are not available the test is skipped.
-#include "clisession.h"
-#include "cmd_module.h"
 #include "kvcomcontrol.h"
 #include "kvping.h"
 #include "lanmodule.h"
 #include "mainwindow.h"
+#include "moduleclirun.h"
+#include "modulesims.h"
 #include "scriptedprompts.h"
 #include "searchdialog.h"
 #include "statusbar.h"
@@ -34,18 +34,12 @@ const QHostAddress HallB(QStringLiteral("127.0.13.1"));
 const QHostAddress HallA(QStringLiteral("127.0.13.2"));
 const QString Bin = QStringLiteral(MATRIX_BIN_DIR);
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
 // A real matrixcli; the virtual matrices answer from this process meanwhile.
-Run matrixcli(const QStringList &args)
+CliRun matrixcli(const QStringList &args)
 {
     QProcess p;
     p.start(Bin + QStringLiteral("/matrixcli"), args);
-    Run r;
+    CliRun r;
     if (!p.waitForStarted())
         return r;
     QElapsedTimer t;
@@ -55,24 +49,6 @@ Run matrixcli(const QStringList &args)
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
-
-// matrixcli's handlers in this process, with its time limits shrunk.
-Run cli(const QStringList &argv)
-{
-    Run r;
-    CliSession s;
-    s.out.setString(&r.out);
-    s.err.setString(&r.err);
-    QStringList args = argv;
-    QString error;
-    if (!s.takeConnectionOptions(args, &error))
-        return r;
-    const QString command = args.takeFirst();
-    r.code = command == QLatin1String("search") ? runSearch(s, args) : runModule(s, args);
-    s.out.flush();
-    s.err.flush();
     return r;
 }
 
@@ -102,6 +78,7 @@ private slots:
     void pingOutcomes();
 
 private:
+    std::unique_ptr<ModuleSims> m_sims;
     VirtualMatrix *m_b = nullptr;
     VirtualMatrix *m_a = nullptr;
 };
@@ -110,20 +87,16 @@ void InsideNamespace::init()
 {
     TimingProfile::current() = TimingProfile::shrunk();
     TimingProfile::current().moduleStepsPerPass = 10;
-    m_b = new VirtualMatrix;
-    m_a = new VirtualMatrix;
-    m_b->module().tag = "Hall B";
-    m_a->module().tag = "Hall A";
-    for (auto [sim, address] : {std::pair{m_b, HallB}, std::pair{m_a, HallA}}) {
-        QVERIFY2(sim->listenTcp(address), qPrintable(sim->errorString()));
-        QVERIFY2(sim->openModule(address), qPrintable(sim->errorString()));
-    }
+    m_sims = std::make_unique<ModuleSims>();
+    const QString failure = m_sims->start(HallB, HallA);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    m_b = &m_sims->b;
+    m_a = &m_sims->a;
 }
 
 void InsideNamespace::cleanup()
 {
-    delete m_a;
-    delete m_b;
+    m_sims.reset();
     m_a = m_b = nullptr;
 }
 
@@ -147,11 +120,11 @@ void InsideNamespace::linkFindsBothByBroadcast()
 void InsideNamespace::matrixcliSearchConfigureAndReset()
 {
     // The program itself once, with its own time limits.
-    Run r = matrixcli({QStringLiteral("search")});
+    CliRun r = matrixcli({QStringLiteral("search")});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out.count(QLatin1Char('\n')), 2);
 
-    r = cli({QStringLiteral("search")});
+    r = runModuleCli({QStringLiteral("search")});
     QCOMPARE(r.code, 0);
     QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
@@ -161,13 +134,13 @@ void InsideNamespace::matrixcliSearchConfigureAndReset()
 
     // To an address outside the loopback network: the broadcast alone reaches it.
     const QString mac = m_a->module().macText();
-    r = cli({QStringLiteral("module"), QStringLiteral("configure"), QStringLiteral("--mac"), mac,
+    r = runModuleCli({QStringLiteral("module"), QStringLiteral("configure"), QStringLiteral("--mac"), mac,
                    QStringLiteral("--ip"), QStringLiteral("10.0.0.5"), QStringLiteral("--mask"),
                    QStringLiteral("255.0.0.0"), QStringLiteral("--gateway"), QStringLiteral("10.0.0.1")});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out.section(QLatin1Char('\n'), 1, 1),
              QStringLiteral("Hall A\tStatic IP\t10.0.0.5\t10.0.0.1\t255.0.0.0\t") + mac);
-    r = cli({QStringLiteral("search")});
+    r = runModuleCli({QStringLiteral("search")});
     lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     QCOMPARE(field(lines[0], 2), QStringLiteral("10.0.0.5"));
@@ -175,25 +148,25 @@ void InsideNamespace::matrixcliSearchConfigureAndReset()
     QCOMPARE(field(lines[1], 2), HallB.toString());
 
     // Back to DHCP: the lease is its old loopback address.
-    r = cli({QStringLiteral("module"), QStringLiteral("configure"), QStringLiteral("--mac"), mac,
+    r = runModuleCli({QStringLiteral("module"), QStringLiteral("configure"), QStringLiteral("--mac"), mac,
                    QStringLiteral("--dhcp"), QStringLiteral("--tag"), QStringLiteral("Hall A")});
     QCOMPARE(r.code, 0);
-    r = cli({QStringLiteral("search")});
+    r = runModuleCli({QStringLiteral("search")});
     QVERIFY2(r.out.startsWith(QStringLiteral("Hall A\tAuto IP\t127.0.13.2\t")), qPrintable(r.out));
 
     // A conflict reported by the module.
     m_a->moduleFaults().add(*ModuleFault::parse(QStringLiteral("conflict@config")));
-    r = cli({QStringLiteral("module"), QStringLiteral("configure"), QStringLiteral("--mac"), mac,
+    r = runModuleCli({QStringLiteral("module"), QStringLiteral("configure"), QStringLiteral("--mac"), mac,
                    QStringLiteral("--ip"), QStringLiteral("10.0.0.6"), QStringLiteral("--mask"),
                    QStringLiteral("255.0.0.0"), QStringLiteral("--gateway"), QStringLiteral("10.0.0.1")});
     QCOMPARE(r.code, 3);
     QCOMPARE(r.err, QStringLiteral("Setting IP conflict:10.0.0.6\n"));
 
     // Reset over TCP: the next search reports the factory address.
-    r = cli({QStringLiteral("--tcp"), HallB.toString(), QStringLiteral("module"), QStringLiteral("reset"),
+    r = runModuleCli({QStringLiteral("--tcp"), HallB.toString(), QStringLiteral("module"), QStringLiteral("reset"),
                    QStringLiteral("--yes")});
     QCOMPARE(r.code, 0);
-    r = cli({QStringLiteral("search")});
+    r = runModuleCli({QStringLiteral("search")});
     lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[1], QStringLiteral("TCP Module\tAuto IP\t192.168.0.100\t192.168.0.1\t255.255.255.0\t")

@@ -11,6 +11,7 @@
 #include "kvgauge.h"
 #include "kvping.h"
 #include "mainwindow.h"
+#include "modulesims.h"
 #include "pagecontrol.h"
 #include "scriptedprompts.h"
 #include "searchdialog.h"
@@ -93,6 +94,7 @@ private:
 
     QTemporaryDir *m_dir = nullptr;
     ScriptedPrompts m_prompts;
+    std::unique_ptr<ModuleSims> m_sims;
     VirtualMatrix *m_b = nullptr;
     VirtualMatrix *m_a = nullptr;
     TForm1 *m_window = nullptr;
@@ -107,14 +109,11 @@ void TestLanWindow::init()
     TimingProfile::current().moduleStepsPerPass = 10;
     m_prompts = ScriptedPrompts();
     m_dir = new QTemporaryDir;
-    m_b = new VirtualMatrix;
-    m_a = new VirtualMatrix;
-    m_b->module().tag = "Hall B";
-    m_a->module().tag = "Hall A";
-    for (auto [sim, address] : {std::pair{m_b, HallB}, std::pair{m_a, HallA}}) {
-        QVERIFY2(sim->listenTcp(address), qPrintable(sim->errorString()));
-        QVERIFY2(sim->openModule(address), qPrintable(sim->errorString()));
-    }
+    m_sims = std::make_unique<ModuleSims>();
+    const QString failure = m_sims->start(HallB, HallA);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    m_b = &m_sims->b;
+    m_a = &m_sims->a;
 }
 
 void TestLanWindow::cleanup()
@@ -125,8 +124,7 @@ void TestLanWindow::cleanup()
     }
     delete m_window;
     m_window = nullptr;
-    delete m_a;
-    delete m_b;
+    m_sims.reset();
     m_a = m_b = nullptr;
     delete m_dir;
     m_states.clear();
