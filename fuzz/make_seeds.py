@@ -159,6 +159,43 @@ def seeds():
     s["simsession/edid_read_refused"] = session(1, pieces(frame(3, 5, 0xF001), frame(3, 5, 0x00AA)),
                                                 fault=(2, 0, 0x8305))
     s["simsession/board_info_read"] = session(0, pieces(frame(0x20, 8, 1, 0, 0), frame(0x20, 8, 1, 0, 0, 0xAA00)))
+    s.update(module_seeds())
+    return s
+
+
+MODULE_HEADER = bytes.fromhex("FC FF BC BF A2 F9 C2 BF D5 F2 C9 D2 C4 F8 D2 B9")
+
+
+def search_record(last, tag, dhcp=0):
+    r = bytes([0x18, 0x98, 0x66, 0, 0x0C, last, 127, 0, 12, last, 127, 0, 0, 1, 255, 0, 0, 0])
+    r += struct.pack(">HH", 8000, 5000) + tag.ljust(32, b"\0")[:32] + bytes([dhcp])
+    return r
+
+
+def datagram(data, port=0, own=False):
+    return struct.pack("<H", len(data) | (port << 12) | (0x4000 if own else 0)) + data
+
+
+def module_answer(op, dhcp, ip, status=0, bad_sum=False):
+    f = MODULE_HEADER + bytes([op, 1, 2, dhcp]) + bytes(ip) + bytes(6) + bytes([status])
+    return f + bytes([(sum(f) + (1 if bad_sum else 0)) & 0xFF])
+
+
+def module_seeds():
+    s = {}
+    two = search_record(5, b"Hall A") + search_record(6, b"Hall B", 1)
+    s["moduledatagram/two_modules"] = datagram(two) + datagram(two)
+    s["moduledatagram/odd_sizes"] = datagram(two[:54]) + datagram(two[:56]) + datagram(b"") + datagram(b"#")
+    s["moduledatagram/hostile_tag"] = datagram(search_record(7, b"x] - [Auto IP\r\n[y" + b"z" * 30))
+    s["moduledatagram/own_and_other_port"] = datagram(two, own=True) + datagram(two, port=2)
+    answer = bytes([0x18, 0x98, 0x66, 0, 0x0C, 5]) + bytes(68) + bytes([0, 0])
+    s["moduledatagram/config_answers"] = datagram(answer, port=1) + datagram(answer[:75], port=1)
+    query = module_answer(0x01, 0, [127, 0, 12, 5])
+    s["moduleanswer/query"] = bytes([0]) + pieces(query)
+    s["moduleanswer/query_split_late"] = bytes([0]) + pieces(query, late=True, split=True)
+    s["moduleanswer/reset_refused"] = bytes([1]) + pieces(*[module_answer(0xFF, 1, [192, 168, 0, 100], 0xFF)] * 5)
+    s["moduleanswer/bad_sums_then_silence"] = bytes([0]) + pieces(module_answer(1, 0, [1, 2, 3, 4], bad_sum=True),
+                                                                  query[:20])
     return s
 
 

@@ -92,6 +92,13 @@ int main(int argc, char *argv[])
             return 1;
         }
         out << "matrixsim: listening on tcp " << sim.tcpEndpoint() << Qt::endl;
+        if (options->module) {
+            if (sim.openModule(options->tcpAddress))
+                out << "matrixsim: network module " << sim.module().macText() << " on " << sim.moduleEndpoint()
+                    << Qt::endl;
+            else
+                out << "matrixsim: no network module: " << sim.errorString() << Qt::endl;
+        }
     }
     if (options->serial) {
         const QString link = sim.openSerialLine(options->serialName);
@@ -105,6 +112,8 @@ int main(int argc, char *argv[])
     }
     for (const Fault &f : sim.faults().pending())
         out << "matrixsim: fault " << f.toString() << Qt::endl;
+    for (const ModuleFault &f : sim.moduleFaults().pending())
+        out << "matrixsim: module fault " << f.toString() << Qt::endl;
     if (sim.randomFaults().active())
         out << "matrixsim: " << sim.randomFaults().describe().section(QLatin1Char('\n'), 0, 0) << Qt::endl;
     if (options->unit)

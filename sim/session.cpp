@@ -77,11 +77,18 @@ void Session::handle(const StreamDecoder::Item &item)
         entry.note = QStringLiteral("not a frame");
         m_device->record(entry);
         return;
-    case StreamDecoder::Kind::Module:
-        // The network module's own protocol is not answered yet.
-        entry.note = QStringLiteral("network-module frame, not answered");
+    case StreamDecoder::Kind::Module: {
+        if (m_device->isRebooting()) {
+            entry.note = QStringLiteral("ignored: rebooting");
+            m_device->record(entry);
+            return;
+        }
+        const QList<VirtualMatrix::ModuleSend> replies = m_device->moduleFrameReplies(item.bytes, &entry.note);
         m_device->record(entry);
+        for (const VirtualMatrix::ModuleSend &r : replies)
+            send(r.bytes, r.delayMs);
         return;
+    }
     case StreamDecoder::Kind::Command:
     case StreamDecoder::Kind::Data:
         handleFrame(item, entry);

@@ -33,6 +33,9 @@ QString helpText()
         + SimRouting::helpLines()
         + QStringLiteral("\n"
                          "  hangup            drop the TCP client and hang up the serial line\n"
+                         "  module            the network module's identity and addressing\n"
+                         "  module fault F    add a module fault, as --module-fault (module fault twice@search)\n"
+                         "  module faults     list pending module faults; module faults clear drops them\n"
                          "  quit              end matrixsim");
 }
 
@@ -65,6 +68,38 @@ static QString status(VirtualMatrix &sim)
     if (sim.randomFaults().active())
         lines << sim.randomFaults().describe();
     return lines.join(QLatin1Char('\n'));
+}
+
+static QString moduleCommand(VirtualMatrix &sim, const QStringList &args)
+{
+    if (args.isEmpty()) {
+        const NetModule &m = sim.module();
+        return QStringLiteral("module %1 \"%2\", %3 %4, gateway %5, mask %6, version %7.%8, udp %9")
+            .arg(m.macText(), QString::fromLatin1(m.tag), m.dhcp ? QStringLiteral("DHCP") : QStringLiteral("static"),
+                 NetModule::addressText(m.ip), NetModule::addressText(m.gateway), NetModule::addressText(m.mask))
+            .arg(m.versionMajor)
+            .arg(m.versionMinor, 2, 10, QLatin1Char('0'))
+            .arg(sim.moduleEndpoint().isEmpty() ? QStringLiteral("closed") : sim.moduleEndpoint());
+    }
+    if (args[0] == QLatin1String("fault") && args.size() == 2) {
+        QString error;
+        const std::optional<ModuleFault> f = ModuleFault::parse(args[1], &error);
+        if (!f)
+            return error;
+        sim.moduleFaults().add(*f);
+        return QStringLiteral("module fault added: ") + f->toString();
+    }
+    if (args[0] == QLatin1String("faults")) {
+        if (args.value(1) == QLatin1String("clear")) {
+            sim.moduleFaults().clear();
+            return QStringLiteral("module faults cleared");
+        }
+        QStringList out;
+        for (const ModuleFault &f : sim.moduleFaults().pending())
+            out << f.toString();
+        return out.isEmpty() ? QStringLiteral("no module faults pending") : out.join(QLatin1Char('\n'));
+    }
+    return QStringLiteral("module [fault FAULT | faults [clear]]");
 }
 
 QString execute(VirtualMatrix &sim, const QString &line, bool *quit)
@@ -182,6 +217,8 @@ QString execute(VirtualMatrix &sim, const QString &line, bool *quit)
     }
     if (const std::optional<QString> routing = SimRouting::console(sim, words))
         return *routing;
+    if (command == QLatin1String("module"))
+        return moduleCommand(sim, words.mid(1));
     if (command == QLatin1String("hangup")) {
         sim.hangUp();
         return {};

@@ -150,6 +150,35 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
             if (!n || *n < 0 || *n > MaxOutageMs)
                 return fail(QStringLiteral("--reboot-ms needs milliseconds, 0-%1").arg(MaxOutageMs));
             o.rebootMs = *n;
+        } else if (arg == QLatin1String("--no-module")) {
+            o.module = false;
+        } else if (arg == QLatin1String("--mac")) {
+            std::array<quint8, 6> mac{};
+            if (!take(&v) || !NetModule::parseMac(v, &mac))
+                return fail(QStringLiteral("--mac needs six hex bytes joined by \"-\", for example 18-98-66-00-0C-05"));
+            o.moduleMac = mac;
+        } else if (arg == QLatin1String("--module-tag")) {
+            if (!take(&v))
+                return fail(QStringLiteral("--module-tag needs a text"));
+            const QByteArray tag = v.toLatin1();
+            if (tag.size() > NetModule::TagLength || tag.contains('\0'))
+                return fail(QStringLiteral("--module-tag: at most %1 characters").arg(NetModule::TagLength));
+            o.moduleTag = tag;
+        } else if (arg == QLatin1String("--module-version")) {
+            static const QRegularExpression re(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})$"));
+            const QRegularExpressionMatch m = take(&v) ? re.match(v) : QRegularExpressionMatch();
+            if (!m.hasMatch() || m.captured(1).toInt() > 255 || m.captured(2).toInt() > 255)
+                return fail(QStringLiteral("--module-version needs MAJOR.MINOR, each 0-255, for example 1.02"));
+            o.moduleMajor = m.captured(1).toInt();
+            o.moduleMinor = m.captured(2).toInt();
+        } else if (arg == QLatin1String("--module-fault")) {
+            if (!take(&v))
+                return fail(QStringLiteral("--module-fault needs a fault, for example --module-fault late=500@search"));
+            QString why;
+            const std::optional<ModuleFault> f = ModuleFault::parse(v, &why);
+            if (!f)
+                return fail(why);
+            o.moduleFaults.append(*f);
         } else if (arg == QLatin1String("--log")) {
             if (!take(&v) || v.isEmpty())
                 return fail(QStringLiteral("--log needs a file name"));
@@ -161,7 +190,7 @@ std::optional<SimOptions> SimOptions::parse(const QStringList &arguments, QStrin
         } else {
             return fail(QStringLiteral("unknown option \"%1\" (see --help)").arg(arguments[i]));
         }
-        if (hasInlineValue && (arg == QLatin1String("--no-tcp") || arg == QLatin1String("--quiet")
+        if (hasInlineValue && (arg == QLatin1String("--no-tcp") || arg == QLatin1String("--no-module") || arg == QLatin1String("--quiet")
                                || arg == QLatin1String("--no-console") || arg == QLatin1String("--help")))
             return fail(QStringLiteral("%1 takes no value").arg(arg));
     }
@@ -187,6 +216,17 @@ void SimOptions::applyTo(VirtualMatrix &sim) const
         sim.faults().add(f);
     sim.randomFaults().set(randomRates, seed);
     sim.setBaud(baud);
+    NetModule &module = sim.module();
+    if (moduleMac) {
+        module.mac = *moduleMac;
+        sim.moduleMacSet = true;
+    }
+    if (moduleTag)
+        module.tag = *moduleTag;
+    module.versionMajor = quint8(moduleMajor);
+    module.versionMinor = quint8(moduleMinor);
+    for (const ModuleFault &f : moduleFaults)
+        sim.moduleFaults().add(f);
 }
 
 QString SimOptions::helpText()
@@ -261,6 +301,30 @@ Faults by chance (for long runs; planned faults above take precedence):
   --seed N             seed of the draw (default: drawn and printed), so that a
                        run repeats exactly
 
+Network module (answers the search on UDP 30600 and configuration on 30601 at
+the TCP address, and module frames over TCP and the serial line; a
+configuration to another loopback address moves the TCP and UDP endpoints):
+  --no-module          no UDP endpoint (module frames are still answered)
+  --mac MAC            the module's MAC (default 18-98-66 and the last three
+                       bytes of the TCP address)
+  --module-tag TEXT    the module's name, at most 32 characters (default
+                       "TCP Module")
+  --module-version M.N the module's firmware version (default 1.02)
+  --module-fault KIND[=VALUE][:COUNT][@search|@config|@frame]
+      KIND      silence      no answer
+                late=MS      answer after MS milliseconds
+                twice        answer two times
+                conflict     configuration answered 0x20 (address conflict)
+                fail         configuration answered 0x10 (failed)
+                records=N    search: N records in one datagram (this module
+                             and N-1 neighbours); configuration: N-1 records
+                             still marked 0xFF before the answer
+                checksum     frame or configuration answer with a wrong sum
+                refuse       frame answered with 0xFF in its receive status
+      COUNT     how many exchanges (default 1), or "always"
+  Broadcasts reach the module only inside a private network namespace; on
+  this machine search it with a directed search (matrixcli search --to ADDR).
+
 Output:
   --log FILE           also write every received frame to FILE
   --quiet              do not print frames on standard output
@@ -270,7 +334,7 @@ Output:
 Console (type on standard input): help, status, power on|off, fault FAULT,
 faults, faults clear, random [drop=PCT] [corrupt=PCT] [decline=PCT] [seed=N],
 random off, boards, unit FILE, dump FILE, received [clear], log [N], clear,
-reboot [MS], hangup, quit.
+reboot [MS], hangup, quit; module, module fault FAULT, module faults [clear].
 
 Examples:
   matrixsim                                   TCP on 127.0.0.1:8000
@@ -281,6 +345,7 @@ Examples:
   matrixsim --fault decline@20.02#2           decline chunk 2 of a firmware part
   matrixsim --fault corrupt:always@03.05      every EDID data reply corrupted
   matrixsim --power off --version 2.13 --device-type 0xAE
+  matrixsim --tcp 127.0.0.7 --module-tag "Hall A" --module-fault conflict@config
   matrixsim --unit wrong-socket.json --dump held.json
   matrixsim --drop 5 --corrupt 2 --decline 1 --seed 7
 

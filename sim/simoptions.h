@@ -1,6 +1,7 @@
 #pragma once
 
 #include "faults.h"
+#include "netmodule.h"
 #include "randomfaults.h"
 #include "simunit.h"
 
@@ -30,6 +31,13 @@ struct SimOptions {
     bool power = true;
     std::optional<int> rebootMs;
     QList<Fault> faults;
+    // The network module (at the TCP address).
+    bool module = true;
+    std::optional<std::array<quint8, 6>> moduleMac;
+    std::optional<QByteArray> moduleTag;
+    int moduleMajor = 1;
+    int moduleMinor = 2;
+    QList<ModuleFault> moduleFaults;
     RandomRates randomRates;
     quint32 seed = 0; // 0: drawn at start and printed
     std::optional<SimUnit::Unit> unit;

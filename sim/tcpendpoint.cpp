@@ -49,6 +49,16 @@ QString TcpEndpoint::name() const
     return QStringLiteral("%1:%2").arg(m_server->serverAddress().toString()).arg(m_server->serverPort());
 }
 
+QHostAddress TcpEndpoint::address() const
+{
+    return m_server->serverAddress();
+}
+
+quint16 TcpEndpoint::port() const
+{
+    return m_server->serverPort();
+}
+
 void TcpEndpoint::hangUp()
 {
     if (m_client)

@@ -22,6 +22,8 @@ public:
     void close();
     bool isListening() const;
     QString name() const; // "127.0.0.5:8000"
+    QHostAddress address() const;
+    quint16 port() const;
     bool hasClient() const { return !m_client.isNull(); }
     // Drops the client's connection.
     void hangUp();

@@ -3,6 +3,7 @@
 #include "devicemodel.h"
 #include "faults.h"
 #include "framelog.h"
+#include "netmodule.h"
 #include "randomfaults.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QObject>
 #include <QTimer>
 
+class ModuleEndpoint;
 class SerialLine;
 class TcpEndpoint;
 
@@ -67,6 +69,26 @@ public:
     // Drops the TCP client and hangs up the serial line.
     void hangUp();
 
+    // The network module: its state and faults, its UDP endpoint (search and
+    // configuration at a loopback address other than 127.0.0.1), and its
+    // answers to module frames over the serial line and TCP.
+    NetModule &module() { return m_module; }
+    ModuleFaultPlan &moduleFaults() { return m_moduleFaults; }
+    // Opens the UDP endpoint at address; the module takes the address as its
+    // own (and, unless a MAC was set, its MAC from it).
+    bool openModule(const QHostAddress &address);
+    void closeModule();
+    QString moduleEndpoint() const; // "127.0.12.5 udp 30600/30601", empty when closed
+    struct ModuleSend {
+        QByteArray bytes;
+        int delayMs = 0;
+    };
+    QList<ModuleSend> moduleFrameReplies(const QByteArray &frame, QString *note);
+    // After the module's address changed: a loopback address takes the TCP and
+    // UDP endpoints along, as a real module moves to its new address.
+    void followModuleAddress();
+    bool moduleMacSet = false; // a MAC given by option stays
+
     // For the endpoints: stamps and keeps a received frame; passes on a notice.
     void record(LoggedFrame frame);
     void notify(const QString &text);
@@ -83,6 +105,9 @@ private:
 
     DeviceModel m_model;
     FaultPlan m_faults;
+    NetModule m_module;
+    ModuleFaultPlan m_moduleFaults;
+    ModuleEndpoint *m_moduleEndpoint = nullptr;
     RandomFaults m_random;
     FrameLog m_log;
     QElapsedTimer m_clock;

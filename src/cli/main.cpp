@@ -3,6 +3,7 @@
 #include "cmd_device.h"
 #include "cmd_firmware.h"
 #include "cmd_routing.h"
+#include "cmd_module.h"
 #include "cmd_settings.h"
 #include "cmd_unit.h"
 #include "cmd_upgrade.h"
@@ -52,6 +53,14 @@ const char *const Usage =
     "                                  question asked before an upgrade over TCP/IP (without it: exit 2).\n"
     "                                  Exit 0 exactly on \"Firmware upgrade successfully\". Ctrl-C stops at the\n"
     "                                  next check (again: at once)\n"
+    "  module query                    the network module's version, addressing and IP address\n"
+    "  module reset --yes              reset the network module to its factory addressing (192.168.0.100)\n"
+    "\n"
+    "Network-module commands over UDP (search without --to and module configure broadcast to the LAN):\n"
+    "  search [--to HOST]              find network modules (all by broadcast, or the one at HOST); one line\n"
+    "                                  per module: tag, addressing, IP, gateway, mask, MAC, reach (tab-separated)\n"
+    "  module configure --mac MAC (--dhcp | --ip A --mask M --gateway G) [--tag TEXT] [--to HOST]\n"
+    "                                  change a module's addressing; exit 3 when the address is in use\n"
     "\n"
     "Commands on files:\n"
     "  preset list [--settings FILE]   the eight routing presets (Settings.ini beside matrixcli unless given)\n"
@@ -94,6 +103,10 @@ int main(int argc, char *argv[])
         return runMerge(args);
     if (command == QLatin1String("preset"))
         return runPreset(session, args);
+    if (command == QLatin1String("search"))
+        return runSearch(session, args);
+    if (command == QLatin1String("module"))
+        return runModule(session, args);
 #ifdef MATRIXCLI_HAS_EDID
     if (command == QLatin1String("edid") && !edidNeedsLink(args))
         return runEdid(session, args);

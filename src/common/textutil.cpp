@@ -43,18 +43,19 @@ QString normaliseMac(const QString &text)
 
 QString clampByteText(const QString &text)
 {
-    bool ok = false;
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QStringLiteral("0");
-    const qlonglong v = t.toLongLong(&ok);
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok, 10);
     if (!ok)
         return t.size() > 3 && t.front().isDigit() ? QStringLiteral("255") : QStringLiteral("0");
     if (v <= 0)
         return QStringLiteral("0");
     if (v > 254)
         return QStringLiteral("255");
-    return QString::number(v);
+    // Anything else stays as typed, leading zeros included.
+    return t;
 }
 
 QString versionText(int major, int minor)

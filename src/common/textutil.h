@@ -13,7 +13,8 @@ QString normaliseIPv4(const QString &text);
 // padded to two digits. Returns the normalised text, or empty when invalid.
 QString normaliseMac(const QString &text);
 
-// Number box clamp: empty, 0 or below gives "0"; above 254 gives "255".
+// Number box clamp: empty, 0 or below gives "0"; above 254 gives "255"; any
+// other value keeps its text as typed ("007" stays "007").
 QString clampByteText(const QString &text);
 
 // "1.05": major, ".", minor with at least two digits.

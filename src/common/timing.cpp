@@ -24,6 +24,8 @@ TimingProfile TimingProfile::shrunk()
     p.moduleStepsPerPass = 5;
     p.moduleReplyTicks = 5;
     p.configureResendGapMs = 0;
+    p.pingTimeoutMs = 150;
+    p.pingGuardMs = 200;
     p.settleTicksPerStep = 1;
     return p;
 }

@@ -24,6 +24,10 @@ struct TimingProfile {
     int configurePasses = 20;
     int moduleReplyTicks = 10;    // 10 ms ticks waiting for a module answer after a pass
     int configureResendGapMs = 50;
+    int moduleSettleTicks = 2;    // event-processing ticks after a configuration
+    int pingTimeoutMs = 3000;     // ICMP echo reply time-out
+    int pingGuardMs = 3500;       // guard of one echo attempt
+    int pingAttempts = 3;
     int clockIntervalMs = 1000;   // clock panel and serial port rescan
     // The pause after the slaves restart, before board information is written:
     // settleSteps steps of settleTicksPerStep wait ticks (12 x 100 x 10 ms).

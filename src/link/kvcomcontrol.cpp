@@ -3,6 +3,7 @@
 #include "timing.h"
 #include "trace.h"
 #include "transports.h"
+#include "udptransport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,7 +17,9 @@ TKvCOMControl::TKvCOMControl(LinkFlags *flags, LinkEventSink *sink, QObject *par
     , m_sink(sink)
     , m_serial(new SerialTransport(this))
     , m_tcp(new TcpTransport(this))
+    , m_udp(new UdpTransport(this))
 {
+    connect(m_udp, &UdpTransport::datagram, this, &TKvCOMControl::handleDatagram);
     connect(m_serial, &SerialTransport::received, this, [this](const QByteArray &b) { onBytes(b, true); });
     connect(m_tcp, &TcpTransport::received, this, [this](const QByteArray &b) { onBytes(b, false); });
     connect(m_serial, &SerialTransport::lost, this, &TKvCOMControl::onTransportLost);
@@ -68,6 +71,7 @@ void TKvCOMControl::setControlMode(TControlMode mode)
     m_mode = mode;
     m_searching = false;
     m_configuring = false;
+    wakeModuleWait();
 }
 
 bool TKvCOMControl::OpenLink(QString *failure)

@@ -2,17 +2,22 @@
 
 #include "frame.h"
 #include "linkevents.h"
+#include "moduleprotocol.h"
 #include "receivestate.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QEventLoop;
+class QHostAddress;
 class SerialTransport;
 class TcpTransport;
+class UdpTransport;
 
 // A wire that is neither a port nor a socket (the fuzz targets' replay of
 // recorded answers): while one is attached, frames go to it instead of the
@@ -28,6 +33,12 @@ public:
 struct BoardInfoResult {
     std::array<quint8, 8> answer{}; // reply bytes 4-11 of the last accepted reply
     ReplyRecord reply;              // the last accepted reply; reply.done = success
+};
+
+// A module frame's answer and whether it was taken.
+struct ModuleAnswer {
+    ModuleProtocol::ModuleFrame bytes{};
+    bool done = false;
 };
 
 // The one link object: owns the transports, runs one command transaction at a
@@ -94,6 +105,41 @@ public:
     void SendBoardInfoExt(const std::array<quint8, 8> &request, BoardInfoResult &result);
     void GetBoardInfoExt(const std::array<quint8, 8> &request, BoardInfoResult &result);
 
+    // The network module (modulelink.cpp). A search sends "#" to port 30600 of
+    // every module (umBROADCAST) or of DeviceIP (umNORMAL) and lists each module
+    // that answers once; true when at least one answered.
+    bool SearchModules();
+    // Ends a running search or configuration early.
+    void stopSearch();
+    void stopConfigure();
+    int ModuleCount() const { return int(m_modules.size() / ModuleFieldCount); }
+    // Field 0-7 of module 1..ModuleCount; the defaults for any other number.
+    QString ModuleField(int module, int field) const;
+    void clearModules();
+    QString LocalAddress() const;
+    // Sends the record to every module and to DeviceIP; 0 accepted, 1 failed,
+    // 2 address conflict. The module's answer stays in moduleRecord().
+    int ConfigureModule(const ModuleProtocol::ConfigRecord &record);
+    const ModuleProtocol::ConfigRecord &moduleRecord() const { return m_moduleRecord; }
+    // One module frame over the serial line or TCP: up to five attempts.
+    void ModuleTransact(const ModuleProtocol::ModuleFrame &frame, ModuleAnswer &answer);
+    // What the UDP socket hands over for every datagram (public for tests).
+    void handleDatagram(const QByteArray &bytes, const QString &sender, quint16 port);
+    bool isListening() const { return m_listening; }
+    // Opens the handler to datagrams without a search (tests, fuzzing).
+    void setListening(bool on) { m_listening = on; }
+    // Where the UDP socket binds (any address unless a test or tool sharing the
+    // machine gives one) and where broadcasts go (255.255.255.255 unless a test
+    // outside a private network namespace redirects them to a loopback address).
+    void setUdpBindAddress(const QHostAddress &address);
+    void setBroadcastAddress(const QString &address) { m_broadcastAddress = address; }
+    QString broadcastAddress() const { return m_broadcastAddress; }
+    // The last failure of the UDP socket (bind or send), empty when none.
+    QString udpError() const { return m_udpError; }
+    // Modules beyond this many in one list are not taken: a flood of replies
+    // must not grow it without bound.
+    static constexpr int MaxModules = 256;
+    static constexpr int ModuleFieldCount = 8;
     // Attaches a wire (nullptr detaches it); the link does not own it.
     void attachWire(LinkWire *wire) { m_wire = wire; }
     // Bytes received from the attached wire, in any split.
@@ -137,6 +183,13 @@ private:
     void traceData(const QString &title, const QString &prefix, const QByteArray &frame);
     void pumpFor(int ms);
 
+    // Network module (modulelink.cpp).
+    bool openUdp(quint16 port);
+    bool sendUdp(const QByteArray &bytes, const QString &host);
+    void moduleWait(int ms, const std::function<bool()> &done);
+    void wakeModuleWait();
+    void traceModuleFrame(const QString &title, const ModuleProtocol::ModuleFrame &frame);
+
     LinkFlags *m_flags;
     LinkEventSink *m_sink;
     SerialTransport *m_serial;
@@ -152,4 +205,16 @@ private:
     bool m_transportLost = false;
     ReceiveState m_rx;
     QEventLoop *m_waitLoop = nullptr;
+
+    UdpTransport *m_udp;
+    QString m_broadcastAddress = QStringLiteral("255.255.255.255");
+    QString m_udpRemoteHost = QStringLiteral("255.255.255.255");
+    QString m_udpError;
+    bool m_listening = false;
+    bool m_replyReceived = false;
+    QStringList m_modules;      // eight texts per module
+    QSet<QString> m_moduleMacs; // the MAC texts of the listed modules
+    ModuleProtocol::ConfigRecord m_moduleRecord{};
+    QEventLoop *m_moduleLoop = nullptr;
+    int m_spinner = 0;
 };

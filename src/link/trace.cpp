@@ -2,6 +2,8 @@
 
 #include "textutil.h"
 
+#include <QStringList>
+
 Q_LOGGING_CATEGORY(lcLinkTrace, "matrix.link.trace", QtWarningMsg)
 
 namespace Trace {
@@ -54,6 +56,22 @@ QString lanDump(const QByteArray &bytes)
 QString dataFrameDump(const QString &title, const QString &prefix, const QByteArray &bytes)
 {
     return title + prefix + byteList(bytes, false, true);
+}
+
+QString moduleFrameDump(const QString &title, const quint8 *f)
+{
+    auto run = [f](int from, int to) {
+        QStringList bytes;
+        for (int i = from; i < to; ++i)
+            bytes << hex2(f[i]);
+        return bytes.join(QLatin1Char(' '));
+    };
+    return title + QStringLiteral("\r\n") + QStringLiteral("header: ") + run(0, 16) + QStringLiteral("\r\n")
+        + QStringLiteral("command: ") + hex2(f[16]) + QStringLiteral("\r\n") + QStringLiteral("param1: ") + hex2(f[17])
+        + QStringLiteral("; param2: ") + hex2(f[18]) + QStringLiteral("\r\n") + QStringLiteral("DHCP: ") + hex2(f[19])
+        + QStringLiteral("\r\n") + QStringLiteral("IPAddr: ") + run(20, 24) + QStringLiteral("\r\n")
+        + QStringLiteral("ReveiveOK: ") + hex2(f[30]) + QStringLiteral("\r\n") + QStringLiteral("CheckSum: ")
+        + hex2(f[31]) + QStringLiteral("\r\n") + QStringLiteral("///////////////////////////////////////");
 }
 
 } // namespace Trace

@@ -18,4 +18,7 @@ QString lanDump(const QByteArray &bytes);
 // F4: a data frame; the prefix names the transfer step.
 QString dataFrameDump(const QString &title, const QString &prefix, const QByteArray &bytes);
 
+// A 32-byte network-module frame, field by field.
+QString moduleFrameDump(const QString &title, const quint8 *frame);
+
 } // namespace Trace

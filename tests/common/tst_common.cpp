@@ -157,6 +157,8 @@ void TestCommon::textHelpers_data()
     QTest::newRow("clamp empty") << "clamp" << "" << "0";
     QTest::newRow("clamp high") << "clamp" << "300" << "255";
     QTest::newRow("clamp 254") << "clamp" << "254" << "254";
+    QTest::newRow("clamp keeps leading zeros") << "clamp" << "007" << "007";
+    QTest::newRow("clamp 000") << "clamp" << "000" << "0";
     QTest::newRow("version 5") << "version" << "1,5" << "1.05";
     QTest::newRow("version 123") << "version" << "2,123" << "2.123";
 }

@@ -45,7 +45,7 @@ private slots:
     void newClientReplacesOld();
     void frameLogRecordsWhatArrived();
     void incompleteFrameIsDroppedAfterSilence();
-    void moduleFrameIsLoggedNotAnswered();
+    void moduleFrameIsLoggedAndAnswered();
     void listensOnLoopbackOnly();
     void runsInAThreadOfItsOwn();
 
@@ -262,14 +262,16 @@ void TstSimTcp::incompleteFrameIsDroppedAfterSilence()
     QVERIFY(m_sim->frameLog().frames().first().note.contains("incomplete"));
 }
 
-void TstSimTcp::moduleFrameIsLoggedNotAnswered()
+void TstSimTcp::moduleFrameIsLoggedAndAnswered()
 {
     // The network module's query frame; its last byte is the plain byte sum.
     QByteArray query = fromHex("FC FF BC BF A2 F9 C2 BF D5 F2 C9 D2 C4 F8 D2 B9 01 00 00 00 00 00 00 00 00 00 00 00 "
                                "00 00 FF");
     query.append(char(byteSum(query)));
-    m_client->send(query);
-    QVERIFY(m_client->silentFor(100));
+    // Answered by the module, and the command frames go on as before.
+    const QByteArray answer = m_client->exchange(query, 32);
+    QCOMPARE(answer.left(17), query.left(17));
+    QCOMPARE(quint8(answer[30]), quint8(0x00));
     QCOMPARE(m_client->exchange(powerQuery(), 13).size(), 13);
     const LoggedFrame &f = m_sim->frameLog().frames().first();
     QCOMPARE(f.kind, StreamDecoder::Kind::Module);

@@ -23,6 +23,7 @@
 #include "serviceonly.h"
 #include "showinoutinfo.h"
 #include "statusbar.h"
+#include "tcpmodulegroups.h"
 #include "timing.h"
 #include "videowallpage.h"
 #include "upgradefirmwarepage.h"
@@ -141,6 +142,7 @@ void TForm1::FormCreate()
     }
 
     createPages();
+    createModuleDialogs();
     caption += Constants::MergeTag;
     m_state.CurrentDeviceMac = Constants::NoDeviceMac;
     m_state.PowerOn = false;
@@ -265,6 +267,9 @@ void TForm1::createPages()
     m_edidPage = new EdidPage(*this);
     addPage(m_edidPage, QStringLiteral("EDID Management"), true);
     m_advancedPage = new AdvancedPage(*this);
+    m_tcpModule = new TcpModuleGroups(*this);
+    m_advancedPage->hostModuleGroups(m_tcpModule);
+    m_general->comFollowers << m_tcpModule->comFollowers();
     addPage(m_advancedPage, QStringLiteral("Advanced"), true);
 
     m_legacyUpgrade = new LegacyUpgradePage(*this, m_lastUpgrade);

@@ -38,6 +38,10 @@ class QTimer;
 class StatusBar;
 class TfrmPreSettingEdit;
 class TfrmShowInOutInfo;
+class TcpModuleGroups;
+class TfrmEditLAN;
+class TfrmEnterYes;
+class TfrmSearch;
 
 // The main window: owns the link, holds the pages, offers every page the
 // command entry points and the status bar, and guards page changes and closing.
@@ -89,6 +93,15 @@ public:
     void tmrTimer();
     bool pcContainerChanging() const;
     void btnStopClick();
+
+    // The network module (moduleactions.cpp): the device search and the
+    // configuration of the selected device's module.
+    void btnSearchDeviceClick();
+    void btnConfigClick();
+    TfrmSearch *frmSearch() const { return m_frmSearch; }
+    TfrmEditLAN *frmEditLAN() const { return m_frmEditLAN; }
+    TfrmEnterYes *frmEnterYes() const { return m_frmEnterYes; }
+    TcpModuleGroups *tcpModuleGroups() const { return m_tcpModule; }
 
     // "View > Service Pages": shows every page and control group this edition
     // hides, or hides them again. Not kept in Settings.ini.
@@ -144,6 +157,7 @@ private:
     void createPages();
     void createRoutingPages();
     void portLabelsEdited();
+    void createModuleDialogs();
     QWidget *addPage(QWidget *page, const QString &caption, bool visible);
     void createMenuBar(class QBoxLayout *layout);
     QWidget *panePage(const char *pageName, const char *paneName, const char *clearName,
@@ -199,4 +213,9 @@ private:
     QPlainTextEdit *mmoMsg = nullptr;
     QPushButton *btnStop = nullptr;
     QPushButton *btnClear = nullptr;
+
+    TcpModuleGroups *m_tcpModule = nullptr;
+    TfrmEditLAN *m_frmEditLAN = nullptr;
+    TfrmSearch *m_frmSearch = nullptr;
+    TfrmEnterYes *m_frmEnterYes = nullptr;
 };

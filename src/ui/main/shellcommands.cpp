@@ -7,6 +7,7 @@
 #include "legacyupgradepage.h"
 #include "partidentity.h"
 #include "prompts.h"
+#include "searchdialog.h"
 #include "statusbar.h"
 #include "timing.h"
 #include "upgradefirmwarepage.h"
@@ -142,6 +143,8 @@ void TForm1::linkEvent(const LinkEvent &event)
     case LinkEventId::LanStatusText:
         if (event.lParam == 1)
             ShowStatus(Panel::Status, event.text);
+        else if (m_frmSearch)
+            m_frmSearch->searchText(event.text); // the dialog's event 3024
         break;
     case LinkEventId::LinkRxBytes:
     case LinkEventId::LinkTraceFrame:
