@@ -69,6 +69,11 @@ QString hex2(quint8 value)
     return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
 }
 
+QString versionLetter(quint8 code)
+{
+    return code ? QString(QChar::fromLatin1(char(code))) : QString();
+}
+
 } // namespace TextUtil
 
 QString DeviceEntryField(const QString &entry, int k)

@@ -23,6 +23,10 @@ QString versionText(int major, int minor);
 // Upper-case hex of a byte, two digits.
 QString hex2(quint8 value);
 
+// A PCB version letter ('A'..'Z'); 0 (not set) shows as nothing rather than a
+// zero character.
+QString versionLetter(quint8 code);
+
 } // namespace TextUtil
 
 // Field k (0-6) of a device-list entry "[tag] - [addressing] - [IP] - [gateway]

@@ -7,6 +7,7 @@
 #include "package.h"
 #include "partformat.h"
 #include "prompts.h"
+#include "textutil.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,11 +62,6 @@ bool merged(const BoardNode *node)
     return node->level() == 2 && node->checked && node->board()->checked;
 }
 
-// A version letter; 0 (not set) shows as nothing rather than a zero character.
-QString letter(quint8 code)
-{
-    return code ? QString(QChar::fromLatin1(char(code))) : QString();
-}
 
 } // namespace
 
@@ -138,7 +134,7 @@ MergeValidation ValidateMergeTree(BoardTree &tree, Prompts &prompts)
 
 QString partLabel(const BoardNodeData &item)
 {
-    return item.nameText() + QLatin1Char('_') + letter(item.PCB_Ver_From) + letter(item.PCB_Ver_To)
+    return item.nameText() + QLatin1Char('_') + TextUtil::versionLetter(item.PCB_Ver_From) + TextUtil::versionLetter(item.PCB_Ver_To)
         + QLatin1Char('_') + QString::number(item.Ver1) + QLatin1Char('.')
         + QStringLiteral("%1").arg(item.Ver2, 2, 10, QLatin1Char('0'));
 }

@@ -10,15 +10,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
-namespace {
-
-// A version letter; 0 (not set) shows as nothing rather than a zero character.
-QString letter(quint8 code)
-{
-    return code ? QString(QChar::fromLatin1(char(code))) : QString();
-}
-
-} // namespace
+using TextUtil::versionLetter;
 
 PackageReport buildPackageReport(const QString &fileName, QByteArrayView package, const QDateTime &when)
 {
@@ -34,9 +26,9 @@ PackageReport buildPackageReport(const QString &fileName, QByteArrayView package
         parts << QStringLiteral("MCU Type: %1").arg(s.MCUType);
         parts << QStringLiteral("Solution: ") + TextUtil::hex2(s.Solution);
         parts << QStringLiteral("Quantity: %1").arg(block.entry.Quantity);
-        parts << QStringLiteral("PCB Version: ") + letter(s.PCBVersion);
-        parts << QStringLiteral("PCB Version From: ") + letter(s.PCB_Ver_From);
-        parts << QStringLiteral("PCB Version To: ") + letter(s.PCB_Ver_To);
+        parts << QStringLiteral("PCB Version: ") + versionLetter(s.PCBVersion);
+        parts << QStringLiteral("PCB Version From: ") + versionLetter(s.PCB_Ver_From);
+        parts << QStringLiteral("PCB Version To: ") + versionLetter(s.PCB_Ver_To);
         parts << QStringLiteral("Include Board Info: %1").arg(s.IncludeBI);
         parts << QStringLiteral("Overwrite Special Code: %1").arg(s.OverwriteSC);
         parts << QStringLiteral("Special Code: ") + s.specialCodeText;

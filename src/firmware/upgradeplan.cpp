@@ -5,17 +5,13 @@
 #include "boardtree.h"
 #include "kvcomcontrol.h"
 #include "partsender.h"
+#include "textutil.h"
 #include "prompts.h"
 #include "upgradetree.h"
 
 #include <QFileInfo>
 
 namespace {
-
-QString hex2(quint8 v)
-{
-    return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper();
-}
 
 QString identity(const BoardProbe &b)
 {
@@ -24,8 +20,8 @@ QString identity(const BoardProbe &b)
     const BootCodeInfo &c = b.bootCode;
     QStringList parts{QStringLiteral("MCU type %1").arg(c.MCUType)};
     if (b.infoRead) {
-        parts << QStringLiteral("solution ") + hex2(b.info.PCBSolution)
-              << QStringLiteral("PCB version ") + QChar::fromLatin1(char(b.info.PCBVersion))
+        parts << QStringLiteral("solution ") + TextUtil::hex2(b.info.PCBSolution)
+              << QStringLiteral("PCB version ") + TextUtil::versionLetter(b.info.PCBVersion)
               << QStringLiteral("special code ")
                      + (b.specialCode.isEmpty() ? QStringLiteral("none") : b.specialCode);
     }

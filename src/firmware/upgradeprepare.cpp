@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "kvcomcontrol.h"
 #include "partsender.h"
+#include "textutil.h"
 #include "prompts.h"
 #include "upgradetree.h"
 
@@ -17,16 +18,6 @@ const QString PreparingLine = QStringLiteral("Preparing firmware, please wait ..
 const QString PreparedLine = QStringLiteral("Preparing firmware complete");
 const QString PackageNotCorrect = QStringLiteral("Firmware package not correct\r\n");
 const QString MainNotSelected = QStringLiteral("Firmware package not correct or Main Board firmware not selected\r\n");
-
-QString hex2(quint8 v)
-{
-    return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper();
-}
-
-QString letter(quint8 v)
-{
-    return QString(QChar::fromLatin1(char(v)));
-}
 
 // The board's values as the fit rules see them: nothing usable from a board
 // whose board information could not be read.
@@ -194,10 +185,10 @@ QString FirmwareUpgrade::whyNoPart(const BoardProbe &b, bool force) const
         else if (b.bootCode.MCUType != s.MCUType)
             why = QStringLiteral("MCU type %1, the part is for %2").arg(b.bootCode.MCUType).arg(s.MCUType);
         else if (v.solution != s.Solution)
-            why = QStringLiteral("solution %1, the part is for %2").arg(hex2(v.solution), hex2(s.Solution));
+            why = QStringLiteral("solution %1, the part is for %2").arg(TextUtil::hex2(v.solution), TextUtil::hex2(s.Solution));
         else if (v.version < s.PCB_Ver_From || v.version > s.PCB_Ver_To)
             why = QStringLiteral("PCB version %1, the part is for %2 to %3")
-                      .arg(letter(v.version), letter(s.PCB_Ver_From), letter(s.PCB_Ver_To));
+                      .arg(TextUtil::versionLetter(v.version), TextUtil::versionLetter(s.PCB_Ver_From), TextUtil::versionLetter(s.PCB_Ver_To));
         else
             why = QStringLiteral("special code \"%1\", the part has \"%2\" and does not overwrite it")
                       .arg(v.specialCode, s.specialCodeText);
@@ -229,8 +220,8 @@ QStringList FirmwareUpgrade::diagnostics(const QString &caption, const BoardProb
         l << QStringLiteral("Board Info as below:") << QStringLiteral("ReadBoardInfo")
           << QStringLiteral("rwBI.PCBType=%1").arg(h.PCBType) << QStringLiteral("rwBI.SubIndex=%1").arg(h.SubIndex)
           << QStringLiteral("rwBI.PCBTypeForCheck=%1").arg(h.PCBTypeForCheck)
-          << QStringLiteral("rwBI.PCBSolution=") + hex2(h.PCBSolution) + QStringLiteral("######")
-          << QStringLiteral("rwBI.PCBVersion=") + letter(h.PCBVersion) + QStringLiteral("######")
+          << QStringLiteral("rwBI.PCBSolution=") + TextUtil::hex2(h.PCBSolution) + QStringLiteral("######")
+          << QStringLiteral("rwBI.PCBVersion=") + TextUtil::versionLetter(h.PCBVersion) + QStringLiteral("######")
           << QStringLiteral("rwBI.ExtLenLSB=%1").arg(h.ExtLenLSB)
           << QStringLiteral("rwBI.ExtLenMSB=%1").arg(h.ExtLenMSB)
           << QStringLiteral("rwBI.TransmiteState=%1").arg(h.TransmiteState)
@@ -246,9 +237,9 @@ QStringList FirmwareUpgrade::diagnostics(const QString &caption, const BoardProb
             continue;
         const PartSummary &s = p.summary;
         l << QStringLiteral("%1.").arg(++m) << QStringLiteral("fw2 vcp.BaseData.MCUType=%1******").arg(s.MCUType)
-          << QStringLiteral("fw2 vcp.BaseData.Solution=") + hex2(s.Solution) + QStringLiteral("******")
-          << QStringLiteral("fw2 vcp.BaseData.PCB_Ver_From=") + letter(s.PCB_Ver_From) + QStringLiteral("******")
-          << QStringLiteral("fw2 vcp.BaseData.PCB_Ver_To=") + letter(s.PCB_Ver_To) + QStringLiteral("******")
+          << QStringLiteral("fw2 vcp.BaseData.Solution=") + TextUtil::hex2(s.Solution) + QStringLiteral("******")
+          << QStringLiteral("fw2 vcp.BaseData.PCB_Ver_From=") + TextUtil::versionLetter(s.PCB_Ver_From) + QStringLiteral("******")
+          << QStringLiteral("fw2 vcp.BaseData.PCB_Ver_To=") + TextUtil::versionLetter(s.PCB_Ver_To) + QStringLiteral("******")
           << QStringLiteral("fw2 Special code=") + s.specialCodeText + QStringLiteral("******") << QString();
     }
     if (m == 0)
