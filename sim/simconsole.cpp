@@ -39,6 +39,8 @@ QString helpText()
                          "  quit              end matrixsim");
 }
 
+static QString moduleCommand(VirtualMatrix &sim, const QStringList &args);
+
 static QString status(VirtualMatrix &sim)
 {
     const DeviceModel &m = sim.model();
@@ -56,6 +58,7 @@ static QString status(VirtualMatrix &sim)
         lines << QStringLiteral("tcp %1").arg(sim.tcpEndpoint());
     if (!sim.serialLinkPath().isEmpty())
         lines << QStringLiteral("serial %1 -> %2").arg(sim.serialLinkPath(), sim.serialDevicePath());
+    lines << moduleCommand(sim, {});
     lines << m.settings.statusLines();
     lines << QStringLiteral("%1 frame(s) logged, %2 fault(s) pending, %3 firmware part(s) received%4")
                  .arg(sim.frameLog().size())

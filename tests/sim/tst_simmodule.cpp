@@ -4,6 +4,8 @@
 // 127.0.12.20-39.
 #include "hex.h"
 #include "rawclient.h"
+#include "simconsole.h"
+#include "simoptions.h"
 #include "virtualmatrix.h"
 
 #include <QElapsedTimer>
@@ -106,6 +108,9 @@ private slots:
     void moduleFramesOverTcp();
     void faultSyntax_data();
     void faultSyntax();
+    void console();
+    void options_data();
+    void options();
 
 private:
     VirtualMatrix *m_sim = nullptr;
@@ -350,6 +355,56 @@ void TstSimModule::faultSyntax()
     const std::optional<ModuleFault> f = ModuleFault::parse(text, &error);
     QCOMPARE(f ? f->toString() : QString(), parsed);
     QCOMPARE(error.isEmpty(), bool(f));
+}
+
+void TstSimModule::console()
+{
+    bool quit = false;
+    QCOMPARE(SimConsole::execute(*m_sim, QStringLiteral("module"), &quit),
+             QStringLiteral("module 18-98-66-00-0C-15 \"TCP Module\", static 127.0.12.21, gateway 127.0.0.1, mask 255.0.0.0, "
+                            "version 1.02, udp 127.0.12.21 udp 30600/30601"));
+    QCOMPARE(SimConsole::execute(*m_sim, QStringLiteral("module fault twice@search"), &quit),
+             QStringLiteral("module fault added: twice:1@search"));
+    QCOMPARE(SimConsole::execute(*m_sim, QStringLiteral("module faults"), &quit), QStringLiteral("twice:1@search"));
+    QVERIFY(SimConsole::execute(*m_sim, QStringLiteral("module fault late"), &quit).contains(QLatin1String("needs a value")));
+    QCOMPARE(SimConsole::execute(*m_sim, QStringLiteral("module faults clear"), &quit),
+             QStringLiteral("module faults cleared"));
+    QVERIFY(m_sim->moduleFaults().pending().isEmpty());
+    QVERIFY(SimConsole::execute(*m_sim, QStringLiteral("status"), &quit).contains(QLatin1String("module 18-98-66")));
+    QVERIFY(!quit);
+}
+
+void TstSimModule::options_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error"); // empty: taken
+    QTest::newRow("all of them") << QStringList{"--mac", "2-98-66-0-c-5", "--module-tag", "Hall A", "--module-version",
+                                                "2.13", "--module-fault", "late=50@config"}
+                                 << "";
+    QTest::newRow("MAC of five bytes") << QStringList{"--mac", "18-98-66-00-0C"} << "--mac needs six hex bytes";
+    QTest::newRow("tag of 33") << QStringList{"--module-tag", QString(33, QLatin1Char('x'))} << "at most 32";
+    QTest::newRow("minor 300") << QStringList{"--module-version", "1.300"} << "--module-version needs";
+    QTest::newRow("fault without its value") << QStringList{"--module-fault", "late"} << "needs a value";
+    QTest::newRow("--no-module=1") << QStringList{"--no-module=1"} << "takes no value";
+}
+
+void TstSimModule::options()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    QString why;
+    const std::optional<SimOptions> o = SimOptions::parse(args, &why);
+    QCOMPARE(bool(o), error.isEmpty());
+    QVERIFY2(why.contains(error), qPrintable(why));
+    if (o) {
+        VirtualMatrix sim;
+        o->applyTo(sim);
+        QVERIFY(sim.openModule(QHostAddress(QStringLiteral("127.0.12.30"))));
+        QCOMPARE(sim.module().macText(), QStringLiteral("02-98-66-00-0C-05")); // kept, not taken from the address
+        QCOMPARE(sim.module().tag, QByteArray("Hall A"));
+        QCOMPARE(sim.module().versionMinor, quint8(13));
+        QCOMPARE(sim.moduleFaults().pending().first().toString(), QStringLiteral("late=50:1@config"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstSimModule)
