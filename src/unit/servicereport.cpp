@@ -5,8 +5,11 @@
 #include "boardtree.h"
 #include "commandchannel.h"
 #include "kvcomcontrol.h"
+#include "lanmodule.h"
+#include "moduleprotocol.h"
 #include "productinfotext.h"
 #include "prompts.h"
+#include "textutil.h"
 #include "unithost.h"
 
 namespace {
@@ -228,10 +231,22 @@ ServiceReport::Link describeLink(const TKvCOMControl &link)
     return {QStringLiteral("tcp"), link.DeviceIP(), link.tcpPort()};
 }
 
-NetworkModuleReport networkModuleNotAvailable(UnitHost &)
+NetworkModuleReport queryNetworkModule(UnitHost &host)
 {
     NetworkModuleReport m;
-    m.reason = QStringLiteral("the network-module query is not part of this build");
+    m.available = true;
+    std::optional<LanModule::ModuleInfo> info;
+    host.transfer(QStringLiteral("Query TCP Module information ..."), QString(), [&](TKvCOMControl &link) {
+        info = LanModule::query(link);
+        return info.has_value();
+    });
+    if (!info) {
+        m.reason = QStringLiteral("not answered");
+        return m;
+    }
+    m.answered = true;
+    m.version = QStringLiteral("Ver") + TextUtil::versionText(info->major, info->minor);
+    m.address = ModuleProtocol::dottedAddress(info->ip.data());
     return m;
 }
 
@@ -262,7 +277,7 @@ ServiceReport TakeServiceReport(UnitHost &outer, const ServiceReport::Link &link
 
     readProductInformation(host, r, progress);
     readEdids(host, r, context, progress);
-    r.module = context.moduleQuery ? context.moduleQuery(host) : networkModuleNotAvailable(host);
+    r.module = context.moduleQuery ? context.moduleQuery(host) : queryNetworkModule(host);
     if (context.upgrade)
         r.upgrade = *context.upgrade;
     listProblems(r);

@@ -29,7 +29,7 @@ struct NetworkModuleReport {
 struct ServiceReportContext {
     QString tool;                         // "matrixtool", "matrixcli"
     const UpgradeRecord *upgrade = nullptr; // the last upgrade of this run, if any
-    // The network module query; empty while the build has none.
+    // The network module query; empty for the module's own query over the link.
     std::function<NetworkModuleReport(UnitHost &)> moduleQuery;
     int edidOutputs = 8;                  // outputs read when the unit does not say
 };
@@ -87,6 +87,6 @@ ServiceReport::Link describeLink(const TKvCOMControl &link);
 ServiceReport TakeServiceReport(UnitHost &host, const ServiceReport::Link &link, const ServiceReportContext &context,
                                 const std::function<void(int)> &progress = {});
 
-// The hook for the network module's query. The module query is not part of
-// this build yet: the report says so instead of guessing.
-NetworkModuleReport networkModuleNotAvailable(UnitHost &host);
+// The network module's query over the unit's own link: its version and IP
+// address, or why there is none.
+NetworkModuleReport queryNetworkModule(UnitHost &host);

@@ -155,7 +155,16 @@ void TstServiceReport::jsonFollowsItsSchema()
     // Every section is there whatever failed before it.
     QCOMPARE(report["edid"].toArray().size(), 8 + 2);
     QCOMPARE(report["lastUpgrade"]["text"].toString(), QStringLiteral("no upgrade in this session"));
-    QCOMPARE(report["networkModule"]["available"].toBool(), false);
+    // The module answers over the unit's own link, whatever the unit's power.
+    const QJsonValue module = report["networkModule"];
+    QVERIFY(module["available"].toBool());
+    QCOMPARE(module["answered"].toBool(), setup != "no matrix");
+    if (setup != "no matrix") {
+        QVERIFY2(module["version"].toString().startsWith("Ver"), qPrintable(module["version"].toString()));
+        QVERIFY(!module["address"].toString().isEmpty());
+    } else {
+        QVERIFY(found.contains("The network module does not answer"));
+    }
 }
 
 void TstServiceReport::schemaCatchesDeviations()
