@@ -46,7 +46,7 @@ EdidPage::EdidPage(ShellServices &shell, QWidget *parent)
 void EdidPage::buildUi()
 {
     auto *columns = new QHBoxLayout(this);
-    columns->setContentsMargins(8, 8, 8, 8);
+    columns->setContentsMargins(8, 6, 8, 6);
     auto *left = new QVBoxLayout;
     left->addWidget(buildDataControl());
     left->addWidget(buildModeControl());
@@ -56,6 +56,9 @@ void EdidPage::buildUi()
     columns->addWidget(buildContent(), 1);
     ServiceOnly::mark(GroupBox15);
     ServiceOnly::mark(GroupBox30);
+    // The column holds the data control and the two service groups, or the data
+    // control and the decoded view; all four would squeeze every one of them.
+    ServiceOnly::givesWay(gbEDIDDecoded);
 }
 
 QGroupBox *EdidPage::buildDataControl()
@@ -153,12 +156,19 @@ QGroupBox *EdidPage::buildModeControl()
     cbCopyEDIDOutput = named(new QComboBox, "cbCopyEDIDOutput");
     cbCopyEDIDInput = named(new QComboBox, "cbCopyEDIDInput");
     btnCopyEDID = named(new QPushButton(QStringLiteral("&Copy")), "btnCopyEDID");
-    grid->addWidget(cbEDIDMode, 0, 0, 1, 2);
-    grid->addWidget(cbSetEDIDModeInput, 1, 0);
-    grid->addWidget(btnSetEDIDMode, 1, 1);
-    grid->addWidget(cbCopyEDIDOutput, 2, 0);
-    grid->addWidget(cbCopyEDIDInput, 3, 0);
-    grid->addWidget(btnCopyEDID, 3, 1);
+    // One line per action (mode and input, then Set; output and input, then
+    // Copy), compact like the data control: the column must also hold the
+    // output sources when the service groups show.
+    grid->setVerticalSpacing(3);
+    grid->setContentsMargins(8, 4, 8, 6);
+    grid->addWidget(cbEDIDMode, 0, 0);
+    grid->addWidget(cbSetEDIDModeInput, 0, 1);
+    grid->addWidget(btnSetEDIDMode, 0, 2);
+    grid->addWidget(cbCopyEDIDOutput, 1, 0);
+    grid->addWidget(cbCopyEDIDInput, 1, 1);
+    grid->addWidget(btnCopyEDID, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     connect(btnSetEDIDMode, &QPushButton::clicked, this, &EdidPage::btnSetEDIDModeClick);
     connect(btnCopyEDID, &QPushButton::clicked, this, &EdidPage::btnCopyEDIDClick);
     connect(cbEDIDMode, &QComboBox::currentIndexChanged, this, &EdidPage::cbEDIDModeChange);
@@ -170,6 +180,8 @@ QGroupBox *EdidPage::buildOutputSource()
     GroupBox30 = named(new QGroupBox(QStringLiteral("Use Output HDMI/HDBT EDID")), "GroupBox30");
     GroupBox30->setFixedWidth(DataControlWidth);
     auto *grid = new QGridLayout(GroupBox30);
+    grid->setVerticalSpacing(3);
+    grid->setContentsMargins(8, 4, 8, 6);
     for (int n = 1; n <= 8; ++n) {
         auto *box = new QComboBox;
         box->setObjectName(QStringLiteral("cbOutputEDID%1").arg(n));

@@ -4,7 +4,16 @@
 
 namespace {
 constexpr const char *Property = "matrixServiceOnly";
+constexpr const char *GivesWayProperty = "matrixGivesWayToService";
+
+void show(QWidget *w, bool on)
+{
+    if (w->property(Property).toBool())
+        w->setVisible(on);
+    else if (w->property(GivesWayProperty).toBool())
+        w->setVisible(!on);
 }
+} // namespace
 
 namespace ServiceOnly {
 
@@ -14,6 +23,11 @@ void mark(QWidget *widget)
     widget->setVisible(false);
 }
 
+void givesWay(QWidget *widget)
+{
+    widget->setProperty(GivesWayProperty, true);
+}
+
 bool isMarked(const QWidget *widget)
 {
     return widget->property(Property).toBool();
@@ -21,11 +35,9 @@ bool isMarked(const QWidget *widget)
 
 void apply(QWidget *root, bool on)
 {
-    if (isMarked(root))
-        root->setVisible(on);
+    show(root, on);
     for (QWidget *w : root->findChildren<QWidget *>())
-        if (isMarked(w))
-            w->setVisible(on);
+        show(w, on);
 }
 
 } // namespace ServiceOnly

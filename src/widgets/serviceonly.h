@@ -9,7 +9,11 @@ namespace ServiceOnly {
 
 void mark(QWidget *widget);
 bool isMarked(const QWidget *widget);
-// Shows (on) or hides every marked control under root, root included.
+// A control of this tool's own that makes room for the service controls: hidden
+// while they show, where the page has no space for both.
+void givesWay(QWidget *widget);
+// Shows (on) or hides every marked control under root, root included; the
+// controls that give way do the opposite.
 void apply(QWidget *root, bool on);
 
 } // namespace ServiceOnly

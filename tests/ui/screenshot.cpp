@@ -1,5 +1,5 @@
 // Renders the main window to PNG files, for the README and for a look at the
-// layout: screenshot OUTDIR [--tcp 127.0.0.x] [--caption] [PAGE ...]. With a
+// layout: screenshot OUTDIR [--tcp 127.0.0.x] [--caption] [--service-pages] [PAGE ...]. With a
 // virtual matrix address it connects and reads the status first; --caption
 // draws the window's caption above it.
 #include "boardinfoform.h"
@@ -30,6 +30,8 @@ int main(int argc, char **argv)
         args = args.mid(2);
     }
     const bool caption = args.removeAll(QStringLiteral("--caption")) > 0;
+    // --service-pages: every hidden page and group shown, as View > Service Pages does.
+    const bool servicePages = args.removeAll(QStringLiteral("--service-pages")) > 0;
     // --board-form: the Merge Firmware page's form filled as for a board item.
     const bool boardForm = args.removeAll(QStringLiteral("--board-form")) > 0;
     // --read-edid N / --compare-edid N: the EDID page reads output N into its
@@ -64,6 +66,7 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
     QTemporaryDir folder;
     TForm1 window(folder.path());
+    window.setServicePages(servicePages);
     window.show();
     QApplication::processEvents();
     if (!tcp.isEmpty()) {

@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QMenuBar>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -216,6 +217,16 @@ void TestWindow::servicePagesShowWhatTheEditionHides()
     for (int i = 0; i < pages->count(); ++i)
         QVERIFY2(pages->isTabVisible(i), qPrintable(pages->widget(i)->objectName()));
     QVERIFY(tags->isVisible());
+    // Nothing is squeezed to make room: every group shown gets the height it needs.
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        for (const QGroupBox *g : pages->widget(i)->findChildren<QGroupBox *>())
+            if (g->isVisible())
+                QVERIFY2(g->height() >= g->minimumSizeHint().height(),
+                         qPrintable(QStringLiteral("%1 on %2: %3 of %4 px").arg(g->title(), pages->widget(i)->objectName())
+                                        .arg(g->height()).arg(g->minimumSizeHint().height())));
+    }
     QVERIFY(pages->requestPage(pages->indexOfPage(QStringLiteral("tsFWUpgrade"))));
 
     // Off again: back to the edition's page set, away from a page that is gone.
