@@ -190,7 +190,7 @@ public:
         const QString ep = path + QStringLiteral(".entries");
         if (!o.value(QLatin1String("entries")).isArray())
             return fail(ep, QStringLiteral("is not an array"));
-        BlockSpec spec{BlockSpec::Kind::Entries, {}, {}};
+        BlockSpec wanted{BlockSpec::Kind::Entries, {}, {}};
         const QJsonArray entries = o.value(QLatin1String("entries")).toArray();
         for (qsizetype i = 0; i < entries.size(); ++i) {
             const QString p = ep + QStringLiteral("[%1]").arg(i);
@@ -208,9 +208,9 @@ public:
             const auto n = name(e.value(QLatin1String("name")), p + QStringLiteral(".name"));
             if (!type || !quantity || !n)
                 return false;
-            spec.entries.append({quint8(*type), quint8(*quantity), *n});
+            wanted.entries.append({quint8(*type), quint8(*quantity), *n});
         }
-        *out = spec;
+        *out = wanted;
         return true;
     }
 

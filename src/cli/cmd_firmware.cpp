@@ -2,6 +2,7 @@
 
 #include "bifformat.h"
 #include "boardtree.h"
+#include "cliexit.h"
 #include "merge.h"
 #include "messagepane.h"
 #include "packagereport.h"
@@ -13,15 +14,6 @@
 #include <QFileInfo>
 
 namespace {
-
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-
-QString plain(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
 
 // Message boxes become lines on stderr; the one question the merge asks (may an
 // existing package be replaced) is answered by --overwrite.

@@ -1,6 +1,7 @@
 #include "cmd_unit.h"
 
 #include "boardtree.h"
+#include "cliexit.h"
 #include "clisession.h"
 #include "constants.h"
 #include "devicequeries.h"
@@ -16,15 +17,6 @@
 #include <QJsonDocument>
 
 namespace {
-
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-
-QString plain(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
 
 // The command line as a unit host: commands through the session, transfers
 // straight on its link, status texts kept for the exit message.

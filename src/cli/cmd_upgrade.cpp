@@ -2,6 +2,7 @@
 
 #include "boardtree.h"
 #include "bytes.h"
+#include "cliexit.h"
 #include "clisession.h"
 #include "partformat.h"
 #include "prompts.h"
@@ -18,18 +19,9 @@
 
 namespace {
 
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-
 const char *const UsageLine =
     "usage: matrixcli (--serial PORT | --tcp HOST) upgrade FILE [--boards LIST] [--no-force] [--board-info-only] "
     "[--plan] [--yes]";
-
-QString plain(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
 
 // --- interrupts ---------------------------------------------------------------
 
