@@ -334,7 +334,14 @@ Output:
 Console (type on standard input): help, status, power on|off, fault FAULT,
 faults, faults clear, random [drop=PCT] [corrupt=PCT] [decline=PCT] [seed=N],
 random off, boards, unit FILE, dump FILE, received [clear], log [N], clear,
-reboot [MS], hangup, quit; module, module fault FAULT, module faults [clear].
+reboot [MS], route OUT IN, hangup, quit; module, module fault FAULT, module
+faults [clear].
+
+State: besides power, EDIDs and boards, the matrix keeps its routes, the
+switches (IR, keys, beeper, APM), power over HDBaseT, per-port input
+and output settings, IR and RS-232 routes, multi-view and video-wall settings
+and borders. Every set is checked and every read-back answered from what it
+holds; "status" on the console shows them. All start at the device's defaults.
 
 Examples:
   matrixsim                                   TCP on 127.0.0.1:8000
