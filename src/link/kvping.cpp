@@ -66,6 +66,10 @@ TKvPing::TKvPing(QObject *parent)
 {
     m_guard->setSingleShot(true);
     m_replyTimeout->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; an attempt that ends before its
+    // guard would give up on a slow host sooner than it should.
+    m_guard->setTimerType(Qt::PreciseTimer);
+    m_replyTimeout->setTimerType(Qt::PreciseTimer);
     connect(m_guard, &QTimer::timeout, this, [this] {
         if (m_loop)
             m_loop->quit();
