@@ -234,7 +234,8 @@ void Session::send(const QByteArray &reply, int delayMs)
         m_write(reply);
         return;
     }
-    QTimer::singleShot(delayMs, this, [this, reply] {
+    // Precise: a coarse timer may answer up to 5 % before the delay asked for.
+    QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this, reply] {
         if (!m_hungUp)
             m_write(reply);
     });

@@ -62,6 +62,7 @@ bool TcpTransport::connectTo(const QString &host, quint16 port, int timeoutMs, Q
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer); // the connect time-out, never early
     // 0 is what the loop returns when the application quits under it.
     enum { Cancelled = 0, Connected = 1, Failed = 2, TimedOut = 3, LookupFailed = 4 };
     auto onConnected = connect(&m_socket, &QTcpSocket::connected, &loop, [&] { loop.exit(Connected); });
